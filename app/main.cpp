@@ -1,0 +1,2 @@
+#include "platform/core/log.h"
+int main() { platform::Log::Info("qev"); }

@@ -8,12 +8,12 @@
 
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
-#include "tests/platform/settings/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace platform {
 namespace {
 namespace fs = std::filesystem;
-using testing_support::TempFolder;
+using testing::TempFolder;
 
 mode_t ModeOf(const fs::path& path) {
   struct stat st {};

@@ -12,12 +12,12 @@
 
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
-#include "tests/platform/settings/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace platform {
 namespace {
 namespace fs = std::filesystem;
-using testing_support::TempFolder;
+using testing::TempFolder;
 
 std::string ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

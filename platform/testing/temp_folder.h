@@ -8,12 +8,12 @@
 #include <string>
 #include <system_error>
 
-namespace platform::testing_support {
+namespace platform::testing {
 
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qev-settings-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "qev-test-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data()) ? pattern : throw std::runtime_error("mkdtemp failed");
   }
   ~TempFolder() {
@@ -30,4 +30,4 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace platform::testing_support
+}  // namespace platform::testing

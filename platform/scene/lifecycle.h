@@ -1,0 +1,39 @@
+#pragma once
+// Internal: the lifecycle steps shared by objects, components and the engine. Not for use outside platform/scene.
+
+#include <exception>
+#include <vector>
+
+#include "platform/core/dispatcher.h"
+#include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
+
+namespace platform {
+
+struct Lifecycle {
+  template <typename Hook>
+  static void Call(Component& c, Hook hook) {
+    try {
+      (c.*hook)();
+    } catch (...) {
+      UnhandledErrors::Report(std::current_exception());
+    }
+  }
+  static void Awake(Component& c);
+  static void Enable(Component& c);
+  static void Disable(Component& c);
+  // Awake and enable now, or at the end of the open construction batch.
+  static void Activate(Component& c);
+  // Recomputes active-in-hierarchy below (and including) object and runs enable/disable hooks for changes.
+  static void RefreshActive(GameObject& object);
+  // Disables every component of the trees, then destroys them (OnDestroy, dead handles) and moves the roots out of
+  // the tree into the engine's graveyard.
+  static void DestroyTrees(const std::vector<GameObject*>& roots);
+  static void DestroyComponent(Component& c);
+  static void SetSceneOfTree(GameObject& root, Scene* scene);
+  // Takes the object's owning pointer out of its parent or scene.
+  static std::unique_ptr<GameObject> Detach(GameObject& object);
+  static void CallFor(GameObject& root, bool include_inactive, void (Component::*hook)());
+};
+
+}  // namespace platform

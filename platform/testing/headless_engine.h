@@ -1,0 +1,60 @@
+#pragma once
+// The headless test fixture: an engine driven by hand with a fixed frame delta (1/64 s keeps the arithmetic exact),
+// scripted input, a capturing log, and fresh data and cache folders. Main thread only.
+
+#include <functional>
+#include <memory>
+
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+#include "platform/input/input.h"
+#include "platform/scene/engine.h"
+#include "platform/testing/temp_folder.h"
+
+namespace platform::testing {
+
+inline constexpr double kFrameDelta = 1.0 / 64.0;
+
+class HeadlessEngine {
+ public:
+  HeadlessEngine() : log_(std::make_shared<CapturingLogSink>()), scoped_log_(log_) {
+    Paths::SetDataFolder(folder_ / "data");
+    Paths::SetCacheFolder(folder_ / "cache");
+    engine_ = std::make_unique<Engine>();
+    engine_->GetInput().AddSource(&keys_);
+  }
+  ~HeadlessEngine() {
+    engine_->GetInput().RemoveSource(&keys_);
+    engine_.reset();
+    Paths::ResetToDefaults();
+  }
+  HeadlessEngine(const HeadlessEngine&) = delete;
+  HeadlessEngine& operator=(const HeadlessEngine&) = delete;
+
+  Engine& engine() { return *engine_; }
+  CapturingLogSink& log() { return *log_; }
+  ScriptedInput& keys() { return keys_; }
+  const TempFolder& folder() const { return folder_; }
+  int64_t Frame() const { return engine_->Time().frame; }
+
+  void RunFrames(int count, double dt = kFrameDelta) {
+    for (int i = 0; i < count; ++i) engine_->RunFrame(dt);
+  }
+  // Runs frames until done() holds (checked before each frame); false when max_frames ran out first.
+  bool RunUntil(const std::function<bool()>& done, int max_frames = 10000, double dt = kFrameDelta) {
+    for (int i = 0; i < max_frames; ++i) {
+      if (done()) return true;
+      engine_->RunFrame(dt);
+    }
+    return done();
+  }
+
+ private:
+  TempFolder folder_;
+  std::shared_ptr<CapturingLogSink> log_;
+  ScopedLogSink scoped_log_;
+  ScriptedInput keys_;
+  std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace platform::testing

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "platform/testing/headless_engine.h"
+#include "tests/platform/scene/recorder.h"
+
+namespace platform::testing {
+namespace {
+
+void ExpectNear(Vec3 a, Vec3 b) {
+  EXPECT_NEAR(a.x, b.x, 1e-4);
+  EXPECT_NEAR(a.y, b.y, 1e-4);
+  EXPECT_NEAR(a.z, b.z, 1e-4);
+}
+
+struct Marker : Component {};
+struct Other : Component {};
+
+TEST(Hierarchy, ChildrenByIndexAndNameIncludeHiddenOnes) {
+  HeadlessEngine h;
+  GameObject* root = h.engine().CreateObject("root");
+  GameObject* a = h.engine().CreateObject("a", root);
+  GameObject* b = h.engine().CreateObject("b", root);
+  GameObject* deep = h.engine().CreateObject("deep", b);
+  b->SetActive(false);
+  EXPECT_EQ(root->ChildCount(), 2u);
+  EXPECT_EQ(root->GetChild(1), b);
+  EXPECT_EQ(root->GetChild(5), nullptr);
+  EXPECT_EQ(root->FindChild("b"), b);
+  EXPECT_EQ(root->FindChild("b/deep"), deep);
+  EXPECT_EQ(root->FindChild("missing"), nullptr);
+  EXPECT_FALSE(deep->ActiveInHierarchy());
+  EXPECT_TRUE(deep->ActiveSelf());
+  b->SetSiblingIndex(0);
+  EXPECT_EQ(root->GetChild(0), b);
+  EXPECT_EQ(a->SiblingIndex(), 1);
+  EXPECT_EQ(h.engine().Find("deep"), nullptr);  // inactive
+  EXPECT_EQ(h.engine().Find("root/a"), a);
+}
+
+TEST(Hierarchy, ReparentingKeepsWorldPlacementOrLocalValues) {
+  HeadlessEngine h;
+  GameObject* p = h.engine().CreateObject("p");
+  p->SetLocalPosition({10, 0, 0});
+  p->SetLocalEulerAngles({0, 0, 90});
+  p->SetLocalScale({2, 2, 1});
+  GameObject* c = h.engine().CreateObject("c");
+  c->SetLocalPosition({10, 2, 0});
+  c->SetParent(p, true);
+  ExpectNear(c->Position(), {10, 2, 0});
+  ExpectNear(c->LocalPosition(), {1, 0, 0});
+  ExpectNear(c->LossyScale(), {1, 1, 1});
+  ExpectNear(c->EulerAngles(), {0, 0, 0});
+
+  GameObject* d = h.engine().CreateObject("d");
+  d->SetLocalPosition({1, 0, 0});
+  d->SetParent(p, false);
+  ExpectNear(d->LocalPosition(), {1, 0, 0});
+  ExpectNear(d->Position(), {10, 2, 0});
+
+  // A parent cannot move below its own child.
+  p->SetParent(c);
+  EXPECT_EQ(p->Parent(), nullptr);
+  EXPECT_TRUE(h.log().Contains("SetParent refused"));
+}
+
+TEST(Hierarchy, GetComponentByTypeInterfaceChildrenAndParents) {
+  HeadlessEngine h;
+  GameObject* root = h.engine().CreateObject("root");
+  GameObject* kid = h.engine().CreateObject("kid", root);
+  GameObject* hidden = h.engine().CreateObject("hidden", root);
+  auto* m1 = kid->AddComponent<Marker>();
+  auto* m2 = hidden->AddComponent<Marker>();
+  hidden->SetActive(false);
+  root->AddComponent<Other>();
+  EXPECT_EQ(root->GetComponent<Marker>(), nullptr);
+  EXPECT_EQ(root->GetComponentInChildren<Marker>(), m1);
+  EXPECT_EQ(root->GetComponentsInChildren<Marker>(), std::vector<Marker*>{m1});
+  EXPECT_EQ(root->GetComponentsInChildren<Marker>(true), (std::vector<Marker*>{m1, m2}));
+  EXPECT_NE(kid->GetComponentInParent<Other>(), nullptr);
+  EXPECT_EQ(kid->GetComponent<Component>(), m1);  // by base type
+  EXPECT_EQ(h.engine().FindObjectsOfType<Marker>(), std::vector<Marker*>{m1});
+  EXPECT_EQ(h.engine().FindObjectsOfType<Marker>(true).size(), 2u);
+}
+
+TEST(Hierarchy, TypeNameJoinsNamespacesWithDots) {
+  HeadlessEngine h;
+  auto* m = h.engine().CreateObject("a")->AddComponent<Marker>();
+  EXPECT_EQ(m->TypeName(), "platform.testing.(anonymous namespace).Marker");
+}
+
+}  // namespace
+}  // namespace platform::testing

@@ -1,6 +1,6 @@
 #pragma once
 // The headless test fixture: an engine driven by hand with a fixed frame delta (1/64 s keeps the arithmetic exact),
-// scripted input, a capturing log, and fresh data and cache folders. Main thread only.
+// scripted input, a capturing log, and fresh data and cache folders (the default settings stores open there). Main thread only.
 
 #include <functional>
 #include <memory>
@@ -9,6 +9,8 @@
 #include "platform/core/paths.h"
 #include "platform/input/input.h"
 #include "platform/scene/engine.h"
+#include "platform/settings/secure_store.h"
+#include "platform/settings/settings.h"
 #include "platform/testing/temp_folder.h"
 
 namespace platform::testing {
@@ -20,12 +22,16 @@ class HeadlessEngine {
   HeadlessEngine() : log_(std::make_shared<CapturingLogSink>()), scoped_log_(log_) {
     Paths::SetDataFolder(folder_ / "data");
     Paths::SetCacheFolder(folder_ / "cache");
+    Settings::ResetDefault();
+    SecureStore::ResetDefault();
     engine_ = std::make_unique<Engine>();
     engine_->GetInput().AddSource(&keys_);
   }
   ~HeadlessEngine() {
     engine_->GetInput().RemoveSource(&keys_);
     engine_.reset();
+    Settings::ResetDefault();
+    SecureStore::ResetDefault();
     Paths::ResetToDefaults();
   }
   HeadlessEngine(const HeadlessEngine&) = delete;

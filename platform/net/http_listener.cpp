@@ -136,9 +136,15 @@ struct HttpListener::Impl {
     res.status = answer->status;
     // The answer is sent as the main loop wrote it: the library's own handling of Range headers stays out.
     const_cast<httplib::Request&>(req).ranges.clear();
-    if (answer->content_type.empty())
-      res.body = std::move(answer->body);
-    else
+    if (answer->body.empty()) {
+      // Nothing to declare.
+    } else if (answer->content_type.empty()) {
+      // A plain body would be declared text/plain by the library; a provider with no type declares none.
+      auto body = std::make_shared<std::string>(std::move(answer->body));
+      res.set_content_provider(body->size(), "", [body](size_t offset, size_t length, httplib::DataSink& sink) {
+        return sink.write(body->data() + offset, length);
+      });
+    } else
       res.set_content(std::move(answer->body), answer->content_type.c_str());
   }
 
@@ -170,6 +176,12 @@ ListenResult HttpListener::Start(std::string* error) {
   server->set_payload_max_length(s.config.max_body_bytes);
   server->set_read_timeout(std::chrono::milliseconds(s.config.read_timeout_ms));
   server->set_write_timeout(std::chrono::milliseconds(s.config.read_timeout_ms));
+  server->set_keep_alive_timeout(std::max<time_t>(1, (s.config.read_timeout_ms + 999) / 1000));
+  // Without the library's SO_REUSEPORT, so a port that another server holds is reported as in use.
+  server->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr e) {
     Log::Exception(e);
     res.status = 500;
@@ -196,6 +208,13 @@ ListenResult HttpListener::Start(std::string* error) {
   s.port = port;
   s.server = std::move(server);
   s.thread = std::thread([server = s.server.get()] { server->listen_after_bind(); });
+  // A stop before the server thread runs would be lost and leave it serving: start counts once it runs.
+  for (int i = 0; i < 5000 && !s.server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!s.server->is_running()) {
+    Stop();
+    if (error) *error = fmt::format("the listener on port {} did not start", port);
+    return ListenResult::Failed;
+  }
   return ListenResult::Started;
 }
 

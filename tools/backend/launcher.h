@@ -38,7 +38,7 @@ class Launcher {
   void SetFaults(const std::string& faults_json);  // {"faults": [...]}
   void ClearFaults();
   std::string Uploads();   // JSON array of the stored uploads
-  std::string Requests();  // JSON array of {method, path, range, status}
+  std::string Requests();  // JSON array of {method, path, range, content_type, body_bytes, status}
   void ConfirmQrLogin(const std::string& session);
 
   // Everything the backend printed so far.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <chrono>
 #include <thread>
 
 #include "server.h"
@@ -30,16 +31,19 @@ int main(int argc, char** argv) {
   try {
     backend::Server server(options);
     const int port = server.Bind();
-    std::thread stopper([&] {
-      int received = 0;
-      sigwait(&stop_signals, &received);
-      server.Stop();
-    });
+    std::thread serving([&] { server.Run(); });
+    // Announced once connections are served, so that a stop right after the announcement is never lost.
+    for (int i = 0; i < 5000 && !server.Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!server.Running()) {
+      serving.join();  // listening ended by itself
+      throw std::runtime_error("the server did not start");
+    }
     std::printf("listening %d\n", port);
     std::fflush(stdout);
-    server.Run();
-    pthread_kill(stopper.native_handle(), SIGTERM);  // when the server ended by itself
-    stopper.join();
+    int received = 0;
+    sigwait(&stop_signals, &received);
+    server.Stop();
+    serving.join();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qev_backend: %s\n", e.what());
     return 1;

@@ -20,7 +20,7 @@
 namespace backend {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr size_t kPieceBytes = 64 << 10;
 constexpr int64_t kSmsCodeSeconds = 600;
@@ -237,6 +237,7 @@ int Server::Bind() {
 }
 
 void Server::Run() { context_->server.listen_after_bind(); }
+bool Server::Running() const { return context_->server.is_running(); }
 
 void Server::Stop() {
   if (!context_) return;
@@ -261,7 +262,12 @@ void Server::Routes() {
     std::fflush(stdout);
     if (req.path.starts_with("/admin/")) return;
     std::lock_guard lock(ctx.mutex);
-    ctx.requests.push_back({{"method", req.method}, {"path", req.path}, {"range", req.get_header_value("Range")},
+    ctx.requests.push_back({{"method", req.method},
+                            {"path", req.path},
+                            {"range", req.get_header_value("Range")},
+                            {"content_type", req.has_header("Content-Type") ? json(req.get_header_value("Content-Type"))
+                                                                            : json(nullptr)},
+                            {"body_bytes", req.body.size()},
                             {"status", res.status}});
   });
   server.set_exception_handler([](const Request&, Response& res, std::exception_ptr error) {
@@ -535,7 +541,7 @@ void Server::Routes() {
       if (!body || !body->contains("faults") || !(*body)["faults"].is_array())
         throw std::invalid_argument("expected {\"faults\": [...]}");
       std::vector<Fault> faults;
-      for (const auto& f : (*body)["faults"]) faults.push_back(FaultFromJson(f));
+      for (const auto& f : (*body)["faults"]) faults.push_back(FaultFromJson(nlohmann::json::parse(f.dump())));
       ctx.faults.Replace(std::move(faults));
       res.set_content("{}", "application/json");
     } catch (const std::invalid_argument& e) {

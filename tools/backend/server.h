@@ -46,7 +46,8 @@ class Server {
   // Binds; returns the port (the chosen one when asked for 0). Throws std::runtime_error on failure.
   int Bind();
   void Run();   // serves until Stop
-  void Stop();  // any thread; also ends the stalls of faults at once
+  bool Running() const;  // Run has begun serving
+  void Stop();  // any thread, once Running; also ends the stalls of faults at once
 
   struct Context;  // the running state, shared with the request handlers
 

@@ -39,6 +39,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   void SetConfig(WebRequestConfig config) { config_ = std::move(config); }
 
   // Starts the exchange; `done` runs on `deliver_to` once it has ended, whatever the outcome. Once per request.
+  // `deliver_to` (and `workers`, nullptr meaning WorkerPool::Shared()) must outlive the exchange.
   void Send(DoneCallback done, Dispatcher& deliver_to, Dispatcher* workers = nullptr);
 
   const std::string& Url() const { return url_; }

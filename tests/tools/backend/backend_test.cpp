@@ -181,6 +181,20 @@ TEST_F(BackendTest, AssetInformationGivesAddressSizeAndDigest) {
   }
 }
 
+TEST_F(BackendTest, DownloadsRefuseMissingFilesAndRangesPastTheEnd) {
+  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
+                                    .idle_timeout_ms = 5000});
+  auto get = [&](const std::string& path, std::optional<int64_t> from) {
+    return client.Fetch({.url = backend_->BaseUrl() + path, .method = "GET", .content_type = {}, .body = {},
+                         .range_from = from});
+  };
+  EXPECT_EQ(get("/files/QEV2/v1.0.3/common.ab", 4999).body, "b");
+  EXPECT_EQ(get("/files/QEV2/v1.0.3/common.ab", 5000).status, 416);
+  EXPECT_EQ(get("/files/QEV2/missing.ab", std::nullopt).status, 404);
+  EXPECT_EQ(get("/files/QEV2/%2E%2E/v1.0.3/common.ab", std::nullopt).status, 404);
+  EXPECT_EQ(Post("/qev/v1/get_asset_info", json{{"asset_path", "QEVVideo/M99.mp4"}}).status, 404);
+}
+
 TEST_F(BackendTest, DigestFaultsGiveAWrongOrUpperCaseDigest) {
   const json request{{"asset_path", "QEV2/v1.0.3/common.ab"}};
   const std::string right = platform::codec::Md5Hex(std::string(5000, 'b'));

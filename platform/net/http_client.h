@@ -125,7 +125,8 @@ class HttpClient {
 
   const HttpClientConfig& Config() const { return config_; }
 
-  // Writes the request and waits for the response head. Throws NetError; NoReply() tells a missing reply apart.
+  // Writes the request and waits for the response head. Throws NetError (NoReply() tells a missing reply
+  // apart), or std::invalid_argument for a method other than GET, POST and HEAD.
   std::unique_ptr<HttpResponse> Send(const HttpRequest& request, const SendOptions& options = {}) const;
   // Send, then ReadAll.
   HttpReply Fetch(const HttpRequest& request, const SendOptions& options = {}, size_t max_body_bytes = SIZE_MAX) const;

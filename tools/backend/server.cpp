@@ -257,8 +257,10 @@ void Server::Routes() {
   using Response = httplib::Response;
 
   server.set_logger([&ctx](const Request& req, const Response& res) {
-    // Paths only: queries and bodies may carry sessions and tokens.
-    std::printf("%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+    // Paths only: queries and bodies may carry sessions and tokens. A QR picture's path names its login session,
+    // which until the login completes is as good as a credential.
+    const bool qr_picture = req.path.starts_with("/qr/") && req.path.ends_with(".png");
+    std::printf("%s %s %d\n", req.method.c_str(), qr_picture ? "/qr/<session>.png" : req.path.c_str(), res.status);
     std::fflush(stdout);
     if (req.path.starts_with("/admin/")) return;
     std::lock_guard lock(ctx.mutex);

@@ -258,7 +258,14 @@ TEST_F(BackendTest, AdministrationNeedsTheKey) {
   EXPECT_EQ(reply.status, 403);
 }
 
-TEST_F(BackendTest, LogsCarryNoToken) {
+TEST_F(BackendTest, LogsCarryNoTokenNorLoginSession) {
+  const auto code = Json(Post("/qev/v1/get_wxpublic_code"));
+  const std::string session = code["session"];
+  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
+                                    .idle_timeout_ms = 5000});
+  EXPECT_EQ(client.Fetch({.url = code["url"], .method = "GET", .content_type = {}, .body = {}, .range_from = {}})
+                .status,
+            200);
   const auto credential = QrLogin();
   Post("/qev/v1/get_key_data", json{{"session_token", credential["session_token"]}, {"key", "cards"}});
   Post("/qev/v1/login", json{{"account_id", credential["account_id"]}, {"token", credential["token"]}});
@@ -267,6 +274,7 @@ TEST_F(BackendTest, LogsCarryNoToken) {
     logged_requests |= line.find("/qev/v1/get_key_data") != std::string::npos;
     EXPECT_EQ(line.find(credential["token"].get<std::string>()), std::string::npos) << line;
     EXPECT_EQ(line.find(credential["session_token"].get<std::string>()), std::string::npos) << line;
+    EXPECT_EQ(line.find(session), std::string::npos) << line;
   }
   EXPECT_TRUE(logged_requests);
 }

@@ -34,10 +34,10 @@ Fault FaultFromJson(const nlohmann::json& json) {
   return fault;
 }
 
-Fault FaultFromSpec(const std::string& spec) {
-  const auto colon = spec.find(':');
-  nlohmann::json json{{"path", spec.substr(0, colon)}};
-  std::string rest = colon == std::string::npos ? std::string() : spec.substr(colon + 1);
+Fault FaultFromFlag(const std::string& flag) {
+  const auto colon = flag.find(':');
+  nlohmann::json json{{"path", flag.substr(0, colon)}};
+  std::string rest = colon == std::string::npos ? std::string() : flag.substr(colon + 1);
   while (!rest.empty()) {
     const auto comma = rest.find(',');
     const std::string item = rest.substr(0, comma);

@@ -33,7 +33,7 @@ struct Fault {
 // Parses one fault from JSON ({"path": ..., "status": ..., ...}); throws std::invalid_argument on bad input.
 Fault FaultFromJson(const nlohmann::json& json);
 // Parses the command-line form "PATH:key=value,key=value" (flags as key=true).
-Fault FaultFromSpec(const std::string& spec);
+Fault FaultFromFlag(const std::string& flag);
 
 class FaultTable {
  public:

@@ -75,7 +75,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (name == "session-seconds") options.session_seconds = ToInt(name, value, 1, 365 * 24 * 3600);
     else throw std::invalid_argument("unknown option --" + name);
   }
-  for (const auto& spec : faults) options.faults.push_back(FaultFromSpec(spec));
+  for (const auto& flag : faults) options.faults.push_back(FaultFromFlag(flag));
   if (const char* key = std::getenv("QEV_BACKEND_ADMIN_KEY")) options.admin_key = key;
   if (options.cert_file.empty() || options.key_file.empty()) throw std::invalid_argument("--cert and --key are required");
   if (options.data_folder.empty()) throw std::invalid_argument("--data is required");

@@ -216,6 +216,26 @@ TEST_F(BackendTest, StatusFaultAppliesAsOftenAsAsked) {
   EXPECT_EQ(Post("/qev/v1/check_new").status, 200);
 }
 
+TEST(BackendCommandLine, FaultFlagsApplyFromTheStartAndBadOptionsAreRefused) {
+  backend::Launcher faulty({.asset_folder = {}, .certificate = "server", .sms_code = "1",
+                            .extra_arguments = {"--fault", "/qev/v1/check_new:status=503,times=1,bom=false"}});
+  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
+                                    .idle_timeout_ms = 5000});
+  auto check = [&] {
+    return client.Fetch({.url = faulty.BaseUrl() + "/qev/v1/check_new", .method = "POST", .content_type = {},
+                         .body = {}, .range_from = {}})
+        .status;
+  };
+  EXPECT_EQ(check(), 503);
+  EXPECT_EQ(check(), 200);
+  EXPECT_THROW(backend::Launcher({.asset_folder = {}, .certificate = "server", .sms_code = "1",
+                                  .extra_arguments = {"--no-such-option", "1"}}),
+               std::runtime_error);
+  EXPECT_THROW(backend::Launcher({.asset_folder = {}, .certificate = "server", .sms_code = "1",
+                                  .extra_arguments = {"--host", "0.0.0.0"}}),
+               std::runtime_error);
+}
+
 TEST_F(BackendTest, UsageUploadsAreStored) {
   const json batch{{"device_id", "d1"}, {"device_info", "DM:x"}, {"app_info", "QEV2;1.0.4;ShaFa;QEV"},
                    {"traces", json::array({json{{"create_time", "2026-01-01T00:00:00Z"}, {"trace_type", 0},

@@ -16,8 +16,14 @@ namespace {
 
 constexpr int64_t kBytes = 64 << 20;
 
+// Made on first use; removed when the program exits.
+struct TempFile {
+  std::filesystem::path path;
+  ~TempFile() { std::filesystem::remove(path); }
+};
+
 const std::filesystem::path& File() {
-  static const std::filesystem::path file = [] {
+  static const TempFile file{[] {
     auto path = std::filesystem::temp_directory_path() / "qev_md5_bench.bin";
     std::mt19937_64 random(7);
     std::ofstream out(path, std::ios::binary);
@@ -27,8 +33,8 @@ const std::filesystem::path& File() {
       out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
     return path;
-  }();
-  return file;
+  }()};
+  return file.path;
 }
 
 void BM_Md5Codec(benchmark::State& state) {

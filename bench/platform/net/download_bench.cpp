@@ -18,19 +18,21 @@ namespace {
 
 constexpr int64_t kBytes = 64 << 20;
 
+// Started on first use; stopped (with its temporary folder removed) when the program exits.
 backend::Launcher& Backend() {
-  static backend::Launcher* launcher = [] {
-    auto* l = new backend::Launcher();
+  static backend::Launcher launcher;
+  static const bool written = [] {
     std::mt19937_64 random(11);
-    std::ofstream out(l->AssetFolder() / "bundle.ab", std::ios::binary);
+    std::ofstream out(launcher.AssetFolder() / "bundle.ab", std::ios::binary);
     std::string block(1 << 20, '\0');
     for (int64_t written = 0; written < kBytes; written += static_cast<int64_t>(block.size())) {
       for (auto& c : block) c = static_cast<char>(random());
       out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
-    return l;
+    return true;
   }();
-  return *launcher;
+  (void)written;
+  return launcher;
 }
 
 std::string BundleUrl() { return Backend().BaseUrl() + "/files/bundle.ab"; }

@@ -1,0 +1,302 @@
+// The local backend over real HTTPS, as the application's requests reach it.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/codec/image_codec.h"
+#include "platform/codec/md5.h"
+#include "platform/net/http_client.h"
+#include "tools/backend/launcher.h"
+
+namespace {
+
+using nlohmann::json;
+using platform::net::HttpReply;
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+class BackendTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    backend_ = new backend::Launcher(
+        {.asset_folder = {}, .certificate = "server", .sms_code = "135790", .extra_arguments = {"--notice", "新版本 1.1"}});
+    std::filesystem::create_directories(backend_->AssetFolder() / "QEV2/v1.0.3");
+    std::filesystem::create_directories(backend_->AssetFolder() / "QEVVideo");
+    std::ofstream(backend_->AssetFolder() / "QEV2/v1.0.3/common.ab", std::ios::binary) << std::string(5000, 'b');
+    std::ofstream(backend_->AssetFolder() / "QEVVideo/M3.mp4", std::ios::binary) << std::string(777, 'v');
+  }
+  static void TearDownTestSuite() {
+    delete backend_;
+    backend_ = nullptr;
+  }
+  void TearDown() override { backend_->ClearFaults(); }
+
+  static HttpReply PostRaw(const std::string& path, std::optional<std::string> body = std::nullopt,
+                           std::optional<std::string> content_type = std::nullopt) {
+    platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
+                                      .idle_timeout_ms = 5000});
+    return client.Fetch({.url = backend_->BaseUrl() + path, .method = "POST", .content_type = content_type,
+                         .body = std::move(body), .range_from = std::nullopt});
+  }
+  static HttpReply Post(const std::string& path) { return PostRaw(path); }
+  static HttpReply Post(const std::string& path, const json& body) { return PostRaw(path, body.dump()); }
+  static json Json(const HttpReply& reply) {
+    std::string_view text = reply.body;
+    if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
+    return json::parse(text);
+  }
+
+  // A logged-in account through the QR login, as the backend client does it.
+  static json QrLogin() {
+    const auto code = Json(Post("/qev/v1/get_wxpublic_code"));
+    backend_->ConfirmQrLogin(code["session"]);
+    return Json(Post("/qev/v1/get_wxpublic_code_result", json{{"session", code["session"]}}));
+  }
+
+  static inline backend::Launcher* backend_ = nullptr;
+};
+
+std::string ReadQr(const std::string& png) {
+  const auto file = std::filesystem::temp_directory_path() / fmt::format("qev_backend_qr_{}.png", ::getpid());
+  std::ofstream(file, std::ios::binary) << png;
+  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(("zbarimg --quiet --raw '" + file.string() + "'").c_str(), "r"),
+                                                &pclose);
+  std::string out;
+  std::array<char, 512> buffer{};
+  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) out.append(buffer.data(), n);
+  pipe.reset();
+  std::filesystem::remove(file);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+TEST_F(BackendTest, QrLoginAnswers202UntilConfirmedThen200WithTheCredential) {
+  for (const std::optional<std::string> body : {std::optional<std::string>(), std::optional<std::string>("{}")}) {
+    const auto code = PostRaw("/qev/v1/get_wxpublic_code", body, std::string("application/json"));
+    ASSERT_EQ(code.status, 200);
+    const auto session = Json(code)["session"].get<std::string>();
+    const auto url = Json(code)["url"].get<std::string>();
+
+    const auto picture = Post("/qev/v1/proxy", json{{"url", url}});
+    ASSERT_EQ(picture.status, 200);
+    EXPECT_EQ(picture.content_type, "image/png");
+    EXPECT_TRUE(platform::codec::DecodeImage(picture.body.data(), picture.body.size()).has_value());
+    const std::string confirm = ReadQr(picture.body);
+    EXPECT_EQ(confirm, backend_->BaseUrl() + "/qr/confirm?session=" + session);
+
+    EXPECT_EQ(Post("/qev/v1/get_wxpublic_code_result", json{{"session", session}}).status, 202);
+    backend_->ConfirmQrLogin(session);
+    const auto done = Post("/qev/v1/get_wxpublic_code_result", json{{"session", session}});
+    ASSERT_EQ(done.status, 200);
+    const auto credential = Json(done);
+    EXPECT_GT(credential["account_id"].get<int>(), 0);
+    EXPECT_TRUE(credential["token"].is_string());
+    EXPECT_TRUE(credential["session_token"].is_string());
+    EXPECT_EQ(Post("/qev/v1/get_wxpublic_code_result", json{{"session", session}}).status, 410);
+  }
+  EXPECT_EQ(Post("/qev/v1/get_wxpublic_code_result", json{{"session", "feed"}}).status, 404);
+  EXPECT_EQ(Post("/qev/v1/proxy", json{{"url", "https://127.0.0.1:1/elsewhere.png"}}).status, 404);
+}
+
+TEST_F(BackendTest, LoginTradesTheStoredTokenInEitherBodyShape) {
+  const auto first = QrLogin();
+  const auto again = Post("/qev/v1/login", json{{"account_id", first["account_id"]}, {"token", first["token"]}});
+  ASSERT_EQ(again.status, 200);
+  const auto second = Json(again);
+  EXPECT_EQ(second["account_id"], first["account_id"]);
+  EXPECT_NE(second["token"], first["token"]);
+  // The traded token is spent; the login scene's shape (account id as text) works with the new one.
+  EXPECT_EQ(Post("/qev/v1/login", json{{"account_id", first["account_id"]}, {"token", first["token"]}}).status, 401);
+  const auto scene = Post("/qev/v1/login", json{{"token", second["token"]},
+                                                {"account_id", std::to_string(second["account_id"].get<int>())}});
+  EXPECT_EQ(scene.status, 200);
+  EXPECT_EQ(PostRaw("/qev/v1/login", std::string("not json")).status, 400);
+}
+
+TEST_F(BackendTest, AccountInformationNeedsALiveSession) {
+  const auto credential = QrLogin();
+  const auto info = Post("/qev/v1/get_account_info", json{{"session_token", credential["session_token"]},
+                                                         {"app_tag", "QEV2"}});
+  ASSERT_EQ(info.status, 200);
+  EXPECT_EQ(Json(info)["account_id"], credential["account_id"]);
+  EXPECT_EQ(Post("/qev/v1/get_account_info", json{{"session_token", "x"}, {"app_tag", "QEV2"}}).status, 401);
+}
+
+TEST_F(BackendTest, VersionCheckAnswersTheNoticeForBothBodies) {
+  const auto client = Post("/qev/v1/check_new", json{{"app_tag", "QEV2"}, {"app_version", "1.0.4"},
+                                                     {"channel_tag", "ShaFa"}, {"platform_tag", "QEV"}});
+  EXPECT_EQ(client.status, 200);
+  EXPECT_EQ(client.body, "新版本 1.1");
+  EXPECT_EQ(Post("/qev/v1/check_new", json{{"version", "QEV1_1.0"}}).body, "新版本 1.1");
+}
+
+TEST_F(BackendTest, KeyDataIsStoredPerAccount) {
+  const auto alice = QrLogin();
+  const auto bob = QrLogin();
+  auto get = [](const json& who, const std::string& key) {
+    return Post("/qev/v1/get_key_data",
+                json{{"session_token", who["session_token"]}, {"app_tag", "QEV2"}, {"key", key}});
+  };
+  EXPECT_EQ(get(alice, "stars").status, 204);
+  const auto saved = Post("/qev/v1/set_key_data", json{{"session_token", alice["session_token"]}, {"app_tag", "QEV2"},
+                                                       {"key", "stars"}, {"data", R"({"0":3})"}});
+  EXPECT_EQ(saved.status, 200);
+  const auto loaded = get(alice, "stars");
+  EXPECT_EQ(loaded.status, 200);
+  EXPECT_EQ(loaded.body, R"({"0":3})");
+  EXPECT_EQ(get(bob, "stars").status, 204);
+  EXPECT_EQ(get(json{{"session_token", "nope"}}, "stars").status, 401);
+  EXPECT_EQ(Post("/qev/v1/set_key_data", json{{"session_token", alice["session_token"]}, {"key", "k"}}).status, 400);
+}
+
+TEST_F(BackendTest, AssetInformationGivesAddressSizeAndDigest) {
+  const json request{{"app_version", "QEV2-1.0.4"}, {"deviceModel", "desktop"}, {"operatingSystem", "Linux"},
+                     {"asset_path", "QEV2/v1.0.3/common.ab"}};
+  const auto info = Post("/qev/v1/get_asset_info2", request);
+  ASSERT_EQ(info.status, 200);
+  const auto record = Json(info);
+  EXPECT_EQ(record["url"], backend_->BaseUrl() + "/files/QEV2/v1.0.3/common.ab");
+  EXPECT_EQ(record["size"], 5000);
+  EXPECT_EQ(record["md5"], platform::codec::Md5Hex(std::string(5000, 'b')));
+
+  auto video = request;
+  video["app_version"] = "QEV1-1.0.0";
+  video["asset_path"] = "QEVVideo/M3.mp4";
+  const auto old = Json(Post("/qev/v1/get_asset_info", video));
+  EXPECT_EQ(old["size"], 777);
+  EXPECT_FALSE(old.contains("md5"));
+
+  for (const char* bad : {"QEV2/missing.ab", "../etc/passwd", "/etc/passwd", "QEV2/../QEV2/v1.0.3/common.ab"}) {
+    auto wrong = request;
+    wrong["asset_path"] = bad;
+    EXPECT_EQ(Post("/qev/v1/get_asset_info2", wrong).status, 404) << bad;
+  }
+}
+
+TEST_F(BackendTest, DownloadsRefuseMissingFilesAndRangesPastTheEnd) {
+  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
+                                    .idle_timeout_ms = 5000});
+  auto get = [&](const std::string& path, std::optional<int64_t> from) {
+    return client.Fetch({.url = backend_->BaseUrl() + path, .method = "GET", .content_type = {}, .body = {},
+                         .range_from = from});
+  };
+  EXPECT_EQ(get("/files/QEV2/v1.0.3/common.ab", 4999).body, "b");
+  EXPECT_EQ(get("/files/QEV2/v1.0.3/common.ab", 5000).status, 416);
+  EXPECT_EQ(get("/files/QEV2/missing.ab", std::nullopt).status, 404);
+  EXPECT_EQ(get("/files/QEV2/%2E%2E/v1.0.3/common.ab", std::nullopt).status, 404);
+  EXPECT_EQ(Post("/qev/v1/get_asset_info", json{{"asset_path", "QEVVideo/M99.mp4"}}).status, 404);
+}
+
+TEST_F(BackendTest, DigestFaultsGiveAWrongOrUpperCaseDigest) {
+  const json request{{"asset_path", "QEV2/v1.0.3/common.ab"}};
+  const std::string right = platform::codec::Md5Hex(std::string(5000, 'b'));
+  backend_->SetFaults(R"({"faults":[{"path":"/qev/v1/get_asset_info2","upper_digest":true,"times":1},
+                                    {"path":"/qev/v1/get_asset_info2","wrong_digest":true,"times":1}]})");
+  std::string upper = right;
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(Json(Post("/qev/v1/get_asset_info2", request))["md5"], upper);
+  const auto wrong = Json(Post("/qev/v1/get_asset_info2", request))["md5"].get<std::string>();
+  EXPECT_NE(wrong, right);
+  EXPECT_EQ(wrong.size(), 32u);
+  EXPECT_EQ(Json(Post("/qev/v1/get_asset_info2", request))["md5"], right);
+}
+
+TEST_F(BackendTest, StatusFaultAppliesAsOftenAsAsked) {
+  backend_->SetFaults(R"({"faults":[{"path":"/qev/v1/check_new","status":500,"times":2}]})");
+  EXPECT_EQ(Post("/qev/v1/check_new").status, 500);
+  EXPECT_EQ(Post("/qev/v1/check_new").status, 500);
+  EXPECT_EQ(Post("/qev/v1/check_new").status, 200);
+}
+
+TEST(BackendCommandLine, FaultFlagsApplyFromTheStartAndBadOptionsAreRefused) {
+  backend::Launcher faulty({.asset_folder = {}, .certificate = "server", .sms_code = "1",
+                            .extra_arguments = {"--fault", "/qev/v1/check_new:status=503,times=1,bom=false"}});
+  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
+                                    .idle_timeout_ms = 5000});
+  auto check = [&] {
+    return client.Fetch({.url = faulty.BaseUrl() + "/qev/v1/check_new", .method = "POST", .content_type = {},
+                         .body = {}, .range_from = {}})
+        .status;
+  };
+  EXPECT_EQ(check(), 503);
+  EXPECT_EQ(check(), 200);
+  EXPECT_THROW(backend::Launcher({.asset_folder = {}, .certificate = "server", .sms_code = "1",
+                                  .extra_arguments = {"--no-such-option", "1"}}),
+               std::runtime_error);
+  EXPECT_THROW(backend::Launcher({.asset_folder = {}, .certificate = "server", .sms_code = "1",
+                                  .extra_arguments = {"--host", "0.0.0.0"}}),
+               std::runtime_error);
+}
+
+TEST_F(BackendTest, UsageUploadsAreStored) {
+  const json batch{{"device_id", "d1"}, {"device_info", "DM:x"}, {"app_info", "QEV2;1.0.4;ShaFa;QEV"},
+                   {"traces", json::array({json{{"create_time", "2026-01-01T00:00:00Z"}, {"trace_type", 0},
+                                                {"user_type", -1}, {"user_id", -1}, {"tags", "click_activate"},
+                                                {"msg", ""}, {"att", ""}}})}};
+  EXPECT_EQ(Post("/tracer/v1/upload2_h", batch).status, 200);
+  const auto stored = json::parse(backend_->Uploads());
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(stored.back()["traces"][0]["tags"], "click_activate");
+  EXPECT_EQ(PostRaw("/tracer/v1/upload2_h", std::string("[oops")).status, 400);
+}
+
+TEST_F(BackendTest, SmsLoginWithTheDevelopmentCode) {
+  const json phone{{"phone", "13800000000"}, {"is_voice", false}};
+  EXPECT_EQ(Post("/auth/demo1/login", json{{"phone", "13800000000"}, {"verify_code", backend_->SmsCode()}}).status,
+            401);  // no code asked for yet
+  EXPECT_EQ(Post("/auth/demo1/send_verify_code", json{{"phone", "12ab"}, {"is_voice", false}}).status, 400);
+  const auto sent = PostRaw("/auth/demo1/send_verify_code", phone.dump(), std::string("application/json"));
+  EXPECT_EQ(sent.status, 202);
+  EXPECT_TRUE(sent.body.starts_with(kBom));
+  EXPECT_EQ(Post("/auth/demo1/login", json{{"phone", "13800000000"}, {"verify_code", "000000"}}).status, 401);
+  const auto login = Post("/auth/demo1/login", json{{"phone", "13800000000"}, {"verify_code", backend_->SmsCode()}});
+  ASSERT_EQ(login.status, 200);
+  ASSERT_TRUE(login.body.starts_with(kBom));
+  const auto record = Json(login);
+  for (const char* key : {"session_token", "token", "user_info", "expiration"}) EXPECT_TRUE(record[key].is_string());
+  EXPECT_GT(record["account_id"].get<int>(), 0);
+}
+
+TEST_F(BackendTest, ByteOrderMarkCanBeSwitchedPerPath) {
+  backend_->SetFaults(R"({"faults":[{"path":"/qev/v1/get_wxpublic_code","bom":true}]})");
+  EXPECT_TRUE(Post("/qev/v1/get_wxpublic_code").body.starts_with(kBom));
+}
+
+TEST_F(BackendTest, AdministrationNeedsTheKey) {
+  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
+                                    .idle_timeout_ms = 5000});
+  const auto reply = client.Fetch({.url = backend_->BaseUrl() + "/admin/uploads", .method = "GET",
+                                   .content_type = {}, .body = {}, .range_from = {}});
+  EXPECT_EQ(reply.status, 403);
+}
+
+TEST_F(BackendTest, LogsCarryNoTokenNorLoginSession) {
+  const auto code = Json(Post("/qev/v1/get_wxpublic_code"));
+  const std::string session = code["session"];
+  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
+                                    .idle_timeout_ms = 5000});
+  EXPECT_EQ(client.Fetch({.url = code["url"], .method = "GET", .content_type = {}, .body = {}, .range_from = {}})
+                .status,
+            200);
+  const auto credential = QrLogin();
+  Post("/qev/v1/get_key_data", json{{"session_token", credential["session_token"]}, {"key", "cards"}});
+  Post("/qev/v1/login", json{{"account_id", credential["account_id"]}, {"token", credential["token"]}});
+  bool logged_requests = false;
+  for (const auto& line : backend_->LogLines()) {
+    logged_requests |= line.find("/qev/v1/get_key_data") != std::string::npos;
+    EXPECT_EQ(line.find(credential["token"].get<std::string>()), std::string::npos) << line;
+    EXPECT_EQ(line.find(credential["session_token"].get<std::string>()), std::string::npos) << line;
+    EXPECT_EQ(line.find(session), std::string::npos) << line;
+  }
+  EXPECT_TRUE(logged_requests);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// Starts the built backend as a child process on a free loopback port with a temporary data folder, for tests
+// and benchmarks, and stops it when destroyed. Not thread-safe; one owner.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace backend {
+
+struct LaunchOptions {
+  std::filesystem::path asset_folder;   // empty: an empty temporary folder
+  std::string certificate = "server";   // the certificate of the development set to serve ("wrong-name" for tests)
+  std::string sms_code = "135790";
+  std::vector<std::string> extra_arguments;
+};
+
+class Launcher {
+ public:
+  explicit Launcher(LaunchOptions options = {});  // throws std::runtime_error when the backend does not start
+  ~Launcher();
+  Launcher(const Launcher&) = delete;
+  Launcher& operator=(const Launcher&) = delete;
+
+  int Port() const { return port_; }
+  std::string BaseUrl() const;  // "https://127.0.0.1:<port>"
+  const std::filesystem::path& AssetFolder() const { return assets_; }
+  static std::filesystem::path CertificateFolder();
+  static std::filesystem::path CaFile() { return CertificateFolder() / "ca.pem"; }
+  static std::filesystem::path OtherCaFile() { return CertificateFolder() / "other-ca.pem"; }
+  const std::string& SmsCode() const { return options_.sms_code; }
+
+  // Administration over HTTPS; each throws std::runtime_error unless the backend answers 200.
+  void SetFaults(const std::string& faults_json);  // {"faults": [...]}
+  void ClearFaults();
+  std::string Uploads();   // JSON array of the stored uploads
+  std::string Requests();  // JSON array of {method, path, range, content_type, body_bytes, status}
+  void ConfirmQrLogin(const std::string& session);
+
+  // Everything the backend printed so far.
+  std::vector<std::string> LogLines() const;
+
+ private:
+  void Shutdown();  // stops the process, ends the log reader, removes the temporary folder
+  std::string Admin(const std::string& method, const std::string& path, const std::string& body);
+  LaunchOptions options_;
+  std::filesystem::path temp_, assets_;
+  std::string admin_key_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  int out_fd_ = -1;
+  std::thread reader_;
+  mutable std::mutex log_mutex_;
+  std::vector<std::string> log_;
+};
+
+}  // namespace backend

@@ -164,6 +164,15 @@ class Sink : public std::enable_shared_from_this<Sink<T>> {
   Disposable upstream_;
 };
 
+// The error handler of operators that combine subscriptions: passes the failure on, then ends them all.
+template <typename T>
+std::function<void(std::exception_ptr)> FailAll(Observer<T> down, std::shared_ptr<CompositeDisposable> group) {
+  return [down = std::move(down), group = std::move(group)](std::exception_ptr e) {
+    down.OnError(std::move(e));
+    group->Dispose();
+  };
+}
+
 // Runs schedule on the main thread; the returned handle cancels what it scheduled, from any thread.
 Disposable ScheduleOnMainThread(std::function<ScheduledWork()> schedule);
 
@@ -319,10 +328,7 @@ class Observable : public std::conditional_t<std::is_same_v<T, Unit>, detail::Ob
           down.OnCompleted();
         }
       };
-      auto fail = [state, down](std::exception_ptr e) {
-        down.OnError(std::move(e));
-        state->subscriptions.Dispose();
-      };
+      auto fail = detail::FailAll(down, std::shared_ptr<CompositeDisposable>(state, &state->subscriptions));
       Disposable outer = source.Subscribe(
           [state, selector, down, finish_one, fail](const T& v) {
             Inner inner;
@@ -790,10 +796,7 @@ Observable<std::vector<V>> ObservableSources::Zip(std::vector<Observable<V>> sou
       down.OnCompleted();
       return Disposable();
     }
-    auto fail = [state, down](std::exception_ptr e) {
-      down.OnError(std::move(e));
-      state->subscriptions.Dispose();
-    };
+    auto fail = FailAll(down, std::shared_ptr<CompositeDisposable>(state, &state->subscriptions));
     for (size_t i = 0; i < sources.size(); ++i) {
       state->subscriptions.Add(sources[i].Subscribe(
           [state, down, i](const V& v) {
@@ -860,10 +863,7 @@ Observable<std::vector<V>> ObservableSources::WhenAll(std::vector<Observable<V>>
       down.OnCompleted();
       return Disposable();
     }
-    auto fail = [state, down](std::exception_ptr e) {
-      down.OnError(std::move(e));
-      state->subscriptions.Dispose();
-    };
+    auto fail = FailAll(down, std::shared_ptr<CompositeDisposable>(state, &state->subscriptions));
     for (size_t i = 0; i < sources.size(); ++i) {
       state->subscriptions.Add(sources[i].Subscribe(
           [state, i](const V& v) {
@@ -913,10 +913,7 @@ Observable<V> ObservableSources::Merge(std::vector<Observable<V>> sources) {
     for (auto& source : sources)
       state->subscriptions.Add(source.Subscribe(
           down.on_next,
-          [state, down](std::exception_ptr e) {
-            down.OnError(std::move(e));
-            state->subscriptions.Dispose();
-          },
+          FailAll(down, std::shared_ptr<CompositeDisposable>(state, &state->subscriptions)),
           [state, down] {
             if (state->remaining.fetch_sub(1) == 1) down.OnCompleted();
           }));

@@ -27,7 +27,8 @@
 // once, then at every timer phase, on the main thread), WaitRoutine (a routine's end), SwitchToMainThread,
 // SwitchToThreadPool, WhenAll. Streams (platform/rx) and tweens (platform/tween) add awaiters of their own.
 // Every wait that takes a CancellationToken ends with OperationCancelled once the token is cancelled; a task
-// is awaited with a token through WithCancellation.
+// is awaited with a token through WithCancellation. The engine-time waits need a running engine (else
+// std::logic_error); called from another thread they are handed to the main thread, where their time starts.
 
 #include <atomic>
 #include <coroutine>
@@ -284,12 +285,18 @@ class Task : public std::conditional_t<std::is_void_v<T>, detail::TaskWaits, det
   bool Valid() const { return state_ != nullptr; }
   bool IsDone() const { return state_ && state_->IsDone(); }
   // The value of a finished task (its one reading); rethrows its failure. std::logic_error when not finished.
-  T GetResult() { return state_->TakeResult(); }
+  T GetResult() {
+    if (!state_) throw std::logic_error("no task");
+    return state_->TakeResult();
+  }
   // Lets the task run on by itself; its failure goes to the unhandled-error sink.
   void Forget() && { Release(); }
   // The same task, awaited with a token: ends with OperationCancelled when the token is cancelled first (the
   // task itself runs on; a later failure of it is reported as unobserved).
   Task<T> WithCancellation(CancellationToken token) &&;
+  // Calls continuation with the finished task (read it with GetResult) on the thread where it finished, or at
+  // once when it already has. Counts as its one awaiter.
+  void ContinueWith(std::function<void(Task<T>)> continuation) &&;
 
   detail::TaskAwaiter<T> operator co_await() && { return {std::move(state_)}; }
   detail::TaskAwaiter<T> operator co_await() & { return {state_}; }
@@ -435,6 +442,12 @@ Task<T> Task<T>::WithCancellation(CancellationToken token) && {
     detail::ForwardResult(*state, source);
   });
   return awaited;
+}
+
+template <typename T>
+void Task<T>::ContinueWith(std::function<void(Task<T>)> continuation) && {
+  auto state = std::move(state_);
+  state->OnDone([state, continuation = std::move(continuation)]() mutable { continuation(Task<T>(state)); });
 }
 
 }  // namespace platform

@@ -86,6 +86,31 @@ TEST(StreamThreads, SubscribeOnThreadPoolSubscribesFromAWorker) {
   EXPECT_EQ(value, 1);
 }
 
+struct TransportFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+Task<int> FailOnAWorker() {
+  co_await Task<>::SwitchToThreadPool();
+  throw TransportFailure("DownloadAsset/md5");
+}
+
+TEST(StreamThreads, ErrorsCrossThreadsUnwrapped) {
+  HeadlessEngine h;
+  std::exception_ptr error;
+  bool on_main = false;
+  Observable<>::FromTask([](CancellationToken) { return FailOnAWorker(); })
+      .ObserveOnMainThread()
+      .Subscribe([](const int&) {}, [&](std::exception_ptr e) {
+        on_main = MainThread::IsCurrent();
+        error = e;
+      });
+  ASSERT_TRUE(RunFramesUntil(h, [&] { return error != nullptr; }));
+  EXPECT_TRUE(on_main);
+  EXPECT_THROW(std::rethrow_exception(error), TransportFailure);
+  EXPECT_EQ(WhatOf(error), "DownloadAsset/md5");
+}
+
 TEST(StreamThreads, TimersSubscribedFromAWorkerStartWhenTheMainThreadTakesThemOver) {
   HeadlessEngine h;
   std::atomic<int64_t> fired_frame{-1};

@@ -36,7 +36,6 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -181,13 +180,9 @@ struct IsObservable : std::false_type {};
 template <typename T>
 struct IsObservable<Observable<T>> : std::true_type {};
 
-// Sources of Observable<> (Unit).
-class ObservableSources;
 class NoObservableSources {};
 
-}  // namespace detail
-
-namespace detail {
+// Sources of Observable<> (Unit).
 class ObservableSources {
  public:
   template <typename V>

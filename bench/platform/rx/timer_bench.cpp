@@ -2,26 +2,20 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/rx/observable.h"
+#include "bench/platform/empty_frame.h"
 
 namespace platform {
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
-
-void BM_EmptyFrame(benchmark::State& state) {
-  Engine engine;
-  engine.RunFrame(kFrame);
-  for (auto _ : state) engine.RunFrame(kFrame);
-}
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+using bench::kFrame;
+using bench::RunFrames;
 
 void BM_IntervalsTickingEveryFrame(benchmark::State& state) {
   Engine engine;
   const int count = static_cast<int>(state.range(0));
   int64_t ticks = 0;
   for (int i = 0; i < count; ++i) Observable<>::Interval(kFrame).Subscribe([&ticks](const int64_t&) { ++ticks; });
-  engine.RunFrame(kFrame);
-  for (auto _ : state) engine.RunFrame(kFrame);
+  RunFrames(state, engine);
   state.SetItemsProcessed(state.iterations() * count);
   benchmark::DoNotOptimize(ticks);
 }
@@ -31,8 +25,7 @@ void BM_TimersWaiting(benchmark::State& state) {
   Engine engine;
   const int count = static_cast<int>(state.range(0));
   for (int i = 0; i < count; ++i) Observable<>::Timer(1e9).Subscribe([](const int64_t&) {});
-  engine.RunFrame(kFrame);
-  for (auto _ : state) engine.RunFrame(kFrame);
+  RunFrames(state, engine);
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_TimersWaiting)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -48,7 +41,7 @@ void BM_SubscribeAndFireTimers(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
   benchmark::DoNotOptimize(fired);
 }
-BENCHMARK(BM_SubscribeAndFireTimers)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SubscribeAndFireTimers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace platform

@@ -2,11 +2,13 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/task/task.h"
+#include "bench/platform/empty_frame.h"
 
 namespace platform {
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using bench::kFrame;
+using bench::RunFrames;
 
 Task<> TickForever(int64_t* ticks, CancellationToken token) {
   for (;;) {
@@ -22,8 +24,7 @@ void BM_TaskDelaysResumingEveryFrame(benchmark::State& state) {
   {
     Engine engine;
     for (int i = 0; i < count; ++i) TickForever(&ticks, stop.Token()).Forget();
-    engine.RunFrame(kFrame);
-    for (auto _ : state) engine.RunFrame(kFrame);
+    RunFrames(state, engine);
     stop.Cancel();
     engine.RunFrame(kFrame);
   }

@@ -5,18 +5,13 @@
 #include <vector>
 
 #include "platform/tween/tween.h"
+#include "bench/platform/empty_frame.h"
 
 namespace platform {
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
-
-void BM_EmptyFrame(benchmark::State& state) {
-  Engine engine;
-  engine.RunFrame(kFrame);
-  for (auto _ : state) engine.RunFrame(kFrame);
-}
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+using bench::kFrame;
+using bench::RunFrames;
 
 void BM_FloatTweensOneFrame(benchmark::State& state) {
   Engine engine;
@@ -28,8 +23,7 @@ void BM_FloatTweensOneFrame(benchmark::State& state) {
         .SetLoops(-1, LoopType::Yoyo)
         .SetEase(Ease::InOutQuad);
   }
-  engine.RunFrame(kFrame);
-  for (auto _ : state) engine.RunFrame(kFrame);
+  RunFrames(state, engine);
   state.SetItemsProcessed(state.iterations() * count);
   benchmark::DoNotOptimize(values.data());
 }
@@ -42,8 +36,7 @@ void BM_TransformTweensOneFrame(benchmark::State& state) {
     GameObject* o = engine.CreateObject("o");
     DOLocalMove(*o, {100, 50, 0}, 1.0 + i % 7).SetLoops(-1, LoopType::Yoyo);
   }
-  engine.RunFrame(kFrame);
-  for (auto _ : state) engine.RunFrame(kFrame);
+  RunFrames(state, engine);
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_TransformTweensOneFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -52,8 +45,7 @@ void BM_ObjectsWithoutTweensOneFrame(benchmark::State& state) {
   Engine engine;
   const int count = static_cast<int>(state.range(0));
   for (int i = 0; i < count; ++i) engine.CreateObject("o");
-  engine.RunFrame(kFrame);
-  for (auto _ : state) engine.RunFrame(kFrame);
+  RunFrames(state, engine);
 }
 BENCHMARK(BM_ObjectsWithoutTweensOneFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

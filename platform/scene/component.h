@@ -15,6 +15,7 @@
 // A hook that throws is logged through the unhandled-error sink; the frame goes on.
 // Routines started on a component end when it is disabled or destroyed.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,10 @@ class Component {
 
   // Keeps a connection for the component's lifetime: released when it is destroyed.
   void Own(ScopedConnection connection) { owned_connections_.push_back(std::move(connection)); }
+  // Runs callback once when the component is destroyed, after its OnDestroy hook and the release of its owned
+  // connections; at once when it already is destroyed. For what lives exactly as long as the component (stream
+  // subscriptions bound to it).
+  void WhenDestroyed(std::function<void()> callback);
 
   Handle<Component> SelfHandle() const { return {const_cast<Component*>(this), life_}; }
   template <typename T>
@@ -94,6 +99,8 @@ class Component {
   bool destroy_queued_ = false;
   bool dying_ = false;  // inside immediate destroy
   std::vector<ScopedConnection> owned_connections_;
+  std::vector<std::function<void()>> when_destroyed_;
+  void ReleaseOwned();  // at destruction: owned connections, then the destruction callbacks
 };
 
 }  // namespace platform

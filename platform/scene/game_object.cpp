@@ -40,6 +40,28 @@ RoutineHandle Component::StartRoutine(Routine routine) {
   return engine().Routines().Start(this, std::move(routine));
 }
 
+void Component::WhenDestroyed(std::function<void()> callback) {
+  if (IsDestroyed()) {
+    callback();
+    return;
+  }
+  when_destroyed_.push_back(std::move(callback));
+}
+
+void Component::ReleaseOwned() {
+  owned_connections_.clear();
+  // Callbacks may add more (they run at once then, the component being destroyed).
+  auto callbacks = std::move(when_destroyed_);
+  when_destroyed_.clear();
+  for (auto& callback : callbacks) {
+    try {
+      callback();
+    } catch (...) {
+      UnhandledErrors::Report(std::current_exception());
+    }
+  }
+}
+
 void Component::StopRoutine(const RoutineHandle& routine) { engine().Routines().Stop(routine); }
 void Component::StopAllRoutines() { engine().Routines().StopAll(this); }
 
@@ -131,7 +153,7 @@ void Lifecycle::DestroyTrees(const std::vector<GameObject*>& roots) {
   for (GameObject* o : objects) {
     for (const auto& c : o->components_) {
       c->life_->alive = false;
-      c->owned_connections_.clear();
+      c->ReleaseOwned();
     }
     o->life_->alive = false;
   }
@@ -150,7 +172,7 @@ void Lifecycle::DestroyComponent(Component& c) {
   c.StopAllRoutines();
   if (c.awoken_) Call(c, &Component::OnDestroy);
   c.life_->alive = false;
-  c.owned_connections_.clear();
+  c.ReleaseOwned();
   GameObject& o = *c.object_;
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](const auto& p) { return p.get() == &c; });
   if (it != o.components_.end()) {

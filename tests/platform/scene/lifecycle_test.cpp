@@ -99,6 +99,27 @@ TEST(Lifecycle, ComponentDestroyLeavesTheObject) {
   EXPECT_EQ(j, (Journal{"r.Awake", "r.OnEnable", "r.OnDisable", "r.OnDestroy"}));
 }
 
+TEST(Lifecycle, DestructionCallbacksRunAfterOnDestroyForComponentsAndTheirObjects) {
+  Journal j;
+  HeadlessEngine h;
+  GameObject* parent = h.engine().CreateObject("parent");
+  GameObject* child = h.engine().CreateObject("child", parent);
+  auto* alone = parent->AddComponent<Recorder>(&j, "alone");
+  auto* nested = child->AddComponent<Recorder>(&j, "nested");
+  alone->WhenDestroyed([&] { j.push_back("alone released"); });
+  nested->WhenDestroyed([&] { j.push_back("nested released"); });
+  j.clear();
+  h.engine().DestroyImmediate(static_cast<Component*>(alone));
+  EXPECT_EQ(j, (Journal{"alone.OnDisable", "alone.OnDestroy", "alone released"}));
+  int late = 0;
+  alone->WhenDestroyed([&] { ++late; });  // already destroyed (its memory lasts until the frame ends): at once
+  EXPECT_EQ(late, 1);
+  j.clear();
+  h.engine().Destroy(parent);
+  h.RunFrames(1);
+  EXPECT_EQ(j, (Journal{"nested.Start", "nested.OnDisable", "nested.OnDestroy", "nested released"}));
+}
+
 TEST(Lifecycle, FailingHookIsLoggedAndTheFrameGoesOn) {
   Journal j;
   HeadlessEngine h;

@@ -44,7 +44,7 @@
 
 #include "platform/core/dispatcher.h"
 #include "platform/routine/routine_scheduler.h"
-#include "platform/task/cancellation.h"
+#include "platform/core/cancellation.h"
 #include "platform/task/frame_scheduler.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/task/cancellation.h"
+#include "platform/core/cancellation.h"
 
 #include <map>
 #include <mutex>

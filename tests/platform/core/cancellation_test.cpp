@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "platform/task/cancellation.h"
+#include "platform/core/cancellation.h"
 
 namespace platform {
 namespace {

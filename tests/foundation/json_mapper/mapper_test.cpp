@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "foundation/json_mapper/json_data.h"
+#include "foundation/json_mapper/tuple.h"
+#include "platform/core/math.h"
 #include "tests/foundation/json_mapper/mapper_fixture.h"
 
 namespace JsonMapper_1_0::testing {
@@ -112,6 +114,38 @@ TEST_F(MapperRegistry, WithoutTheGeneralRecordEntryTypesAreUnsupported) {
   EXPECT_EQ(JsonMapper::ToObject<std::optional<Point>>("null"), std::nullopt);
   // A null inside an array that the text leaves open: the advance past it finds the end.
   EXPECT_EQ(ReadFailure<std::vector<Point>>("[null"), "fail to parse null");
+}
+
+// The engine's vector has no field description; an entry gives it a compact form.
+TEST_F(MapperRegistry, CustomEntryForTheEngineVector) {
+  using platform::Vec2;
+  EXPECT_EQ(JsonMapper::ToJson(Vec2{1, 2}), "{}");
+  JsonMapper::RegisterCustomMapper(
+      [](const TypeInfo& t) { return &t == &TypeOf<Vec2>(); }, 1,
+      [](JsonWriter& jw, const void* obj, const TypeInfo&, JsonMapper::ToJsonContinuation) {
+        const auto& v = *static_cast<const Vec2*>(obj);
+        jw.WriteArrayStart();
+        jw.WriteDouble(v.y);
+        jw.WriteDouble(v.x);
+        jw.WriteArrayEnd();
+      },
+      [](JsonReader& jr, const TypeInfo& t, void* target, JsonMapper::ToObjectContinuation cont) {
+        auto& v = *static_cast<Vec2*>(target);
+        Tuple<float, float> read;
+        if (!cont(jr, TypeOf<Tuple<float, float>>(), &read)) throw JsonException("failed to parse " + t.name);
+        v = Vec2{read.field2, read.field1};
+        return true;
+      });
+  EXPECT_EQ(JsonMapper::ToJson(std::vector<Vec2>{{1, 2}, {0.5f, -3}}), "[[2.0,1.0],[-3.0,0.5]]");
+  EXPECT_EQ(JsonMapper::ToObject<Vec2>("[2,1]"), (Vec2{1, 2}));
+}
+
+TEST_F(MapperRegistry, AnEntryThatConsumesNothingFailsInsteadOfLooping) {
+  JsonMapper::RegisterCustomMapper(
+      [](const TypeInfo& t) { return &t == &TypeOf<Point>(); }, 1,
+      [](JsonWriter& jw, const void*, const TypeInfo&, JsonMapper::ToJsonContinuation) { jw.WriteNull(); },
+      [](JsonReader&, const TypeInfo&, void*, JsonMapper::ToObjectContinuation) { return false; });
+  EXPECT_EQ(ReadFailure<std::vector<Point>>("[{},{}]"), "failed to parse " + TypeOf<Point>().name);
 }
 
 TEST_F(MapperRegistry, ReplacedInstanceKeepsItsOwnRegistrations) {

@@ -1,10 +1,7 @@
 #include "foundation/json_mapper/json_writer.h"
 
-#include <fmt/format.h>
-
 #include <charconv>
 #include <cmath>
-#include <iterator>
 
 #include "platform/core/text.h"
 
@@ -13,7 +10,12 @@ namespace {
 
 bool IsPlain(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
 
-void AppendUnitEscape(std::string& out, unsigned unit) { fmt::format_to(std::back_inserter(out), "\\u{:04X}", unit); }
+void AppendUnitEscape(std::string& out, unsigned unit) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
+                          kHex[unit & 0xF]};
+  out.append(escape, sizeof escape);
+}
 
 void AppendCodePointEscape(std::string& out, char32_t cp) {
   if (cp < 0x10000) {
@@ -61,10 +63,17 @@ void AppendJsonString(std::string& out, std::string_view value) {
   out += '"';
 }
 
+// General format with 15 significant digits, as printf's "%.15G" gives it, without its locale dependence.
 void AppendJsonDouble(std::string& out, double value) {
-  const size_t start = out.size();
-  fmt::format_to(std::back_inserter(out), "{:.15G}", value);
-  if (out.find_first_of(".E", start) == std::string::npos) out += ".0";
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  bool has_point_or_exponent = false;
+  for (char* c = buffer; c != end; ++c) {
+    if (*c == 'e') *c = 'E';
+    has_point_or_exponent |= *c == '.' || *c == 'E';
+  }
+  out.append(buffer, end);
+  if (!has_point_or_exponent) out += ".0";
 }
 
 void JsonWriter::BeforeValue() {

@@ -260,6 +260,24 @@ TEST_F(BuiltInMappers, AnonymousRecordsAreWrittenAndSkippedOnRead) {
   EXPECT_EQ(list.size(), 3u);
 }
 
+TEST_F(BuiltInMappers, TuplesOfEveryArity) {
+  using Six = Tuple<std::int32_t, std::string, bool, double, IntList, std::optional<std::int32_t>>;
+  Six six;
+  six.field1 = 1;
+  six.field2 = "b";
+  six.field3 = true;
+  six.field4 = 0.5;
+  six.field5 = {5};
+  EXPECT_EQ(JsonMapper::ToJson(six), "[1,\"b\",true,0.5,[5],null]");
+  EXPECT_EQ(JsonMapper::ToObject<Six>("[1,\"b\",true,0.5,[5],null]"), six);
+  using Two = Tuple<bool, bool>;
+  using Four = Tuple<bool, bool, bool, bool>;
+  using Five = Tuple<bool, bool, bool, bool, bool>;
+  EXPECT_EQ(RoundTripOf<Two>("[true,false]"), "[true,false]");
+  EXPECT_EQ(RoundTripOf<Four>("[true,false,true,false]"), "[true,false,true,false]");
+  EXPECT_EQ(RoundTripOf<Five>("[true,false,true,false,true]"), "[true,false,true,false,true]");
+}
+
 TEST_F(BuiltInMappers, ConstMembersAreWritten) {
   EXPECT_EQ(JsonMapper::ToJson(WithConstant{}), "{\"version\":3,\"value\":0}");
 }

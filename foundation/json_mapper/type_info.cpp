@@ -1,5 +1,10 @@
 #include "foundation/json_mapper/type_info.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
 namespace JsonMapper_1_0::type_info_detail {
 
 std::string Demangle(const char* mangled) {

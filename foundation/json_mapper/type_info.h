@@ -19,12 +19,8 @@
 //
 // Thread-safety: descriptions are immutable once made; TypeOf may be called from any thread.
 
-#include <cxxabi.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -102,7 +102,7 @@ std::string RoundTripOf(std::string_view json) {
   return JsonMapper::ToJson(JsonMapper::ToObject<T>(json));
 }
 
-TEST_F(BuiltInMappers, DiagnosticSamplesRoundTrip) {
+TEST_F(BuiltInMappers, SampleTextsRoundTrip) {
   const Sample samples[] = {
       {"bool", RoundTripOf<bool>, "true", "true"},
       {"int32", RoundTripOf<std::int32_t>, "0", "0"},
@@ -121,6 +121,9 @@ TEST_F(BuiltInMappers, DiagnosticSamplesRoundTrip) {
       {"optional bytes", RoundTripOf<std::optional<Bytes>>, "null", "null"},
       {"array", RoundTripOf<IntList>, "[1,2,3]", "[1,2,3]"},
       {"list", RoundTripOf<IntList>, "[1,2,3,4]", "[1,2,3,4]"},
+      {"bool list", RoundTripOf<std::vector<bool>>, "[true,false]", "[true,false]"},
+      {"list of optional strings", RoundTripOf<std::vector<std::optional<std::string>>>, "[\"a\",null]",
+       "[\"a\",null]"},
       {"optional list", RoundTripOf<std::optional<IntList>>, "null", "null"},
       {"set", RoundTripOf<OrderedSet<std::int32_t>>, "[5,4,1,3,2,5]", "[5,4,1,3,2]"},
       {"array of arrays", RoundTripOf<std::vector<IntList>>, "[[1,11],[2,22],[3,33]]", "[[1,11],[2,22],[3,33]]"},

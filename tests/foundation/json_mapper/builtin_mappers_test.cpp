@@ -54,6 +54,30 @@ struct RequestBody {
   }
 };
 
+struct NestedBody {
+  static constexpr bool kAnonymousRecord = true;
+  std::string name;
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("name", name);
+  }
+};
+
+struct OuterBody {
+  static constexpr bool kAnonymousRecord = true;
+  std::string text;
+  std::int32_t number = 0;
+  std::vector<std::int32_t> numbers;
+  NestedBody nested;
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("text", text);
+    v.Field("number", number);
+    v.Field("numbers", numbers);
+    v.Field("nested", nested);
+  }
+};
+
 struct WithConstant {
   const std::int32_t version = 3;
   std::int32_t value = 0;
@@ -257,6 +281,8 @@ TEST_F(BuiltInMappers, EnumerationsByName) {
 
 TEST_F(BuiltInMappers, AnonymousRecordsAreWrittenAndSkippedOnRead) {
   EXPECT_EQ(JsonMapper::ToJson(RequestBody{"7", "t"}), "{\"account_id\":\"7\",\"token\":\"t\"}");
+  EXPECT_EQ(JsonMapper::ToJson(OuterBody{"测", 2, {3, 4}, {"n"}}),
+            "{\"text\":\"\\u6D4B\",\"number\":2,\"numbers\":[3,4],\"nested\":{\"name\":\"n\"}}");
   EXPECT_EQ(JsonMapper::ToObject<std::optional<RequestBody>>("{\"account_id\":\"7\"}"), std::nullopt);
   // A list of them reads to its end instead of looping on the first element.
   const auto list = JsonMapper::ToObject<std::vector<std::optional<RequestBody>>>("[{\"a\":[1]},{},null]");

@@ -65,6 +65,11 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(Bytes bytes, std::string label) {
 }
 
 bool AssetBundle::Index(std::string& error) {
+  if (bytes_.empty()) {
+    // libzip takes an empty input for an empty container; an empty file is a failed download, not a bundle.
+    error = "empty file";
+    return false;
+  }
   zip_error_t zip_error;
   zip_error_init(&zip_error);
   zip_source_t* source = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &zip_error);

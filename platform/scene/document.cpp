@@ -206,8 +206,8 @@ class BuildContext final : public FieldContext {
 
   void Error(std::string_view message) override {
     std::string line = location_ + ": ";
-    for (const std::string& place : places_) line += place + ", ";
-    line += message;
+    for (size_t i = 0; i < places_.size(); ++i) line += (i ? ", " : "") + places_[i];
+    line += (places_.empty() ? "" : ": ") + std::string(message);
     Log::Error(line);
   }
   void PushPlace(std::string place) override { places_.push_back(std::move(place)); }
@@ -340,13 +340,13 @@ class DocumentBuild {
       else
         for (const Json& entry : *components) AddComponent(ctx, *object, entry, path);
     }
-    if (auto children = node.find("children"); children != node.end()) {
-      if (!children->is_array())
-        ctx.Error("expected a list of children, found " + DocValue(&*children).Brief());
-      else
-        for (const Json& child : *children) CreateObject(ctx, child, object, path);
-    }
-    ctx.PopPlace();
+    const auto children = node.find("children");
+    const bool has_children = children != node.end() && children->is_array();
+    if (children != node.end() && !has_children)
+      ctx.Error("expected a list of children, found " + DocValue(&*children).Brief());
+    ctx.PopPlace();  // children name their own place
+    if (has_children)
+      for (const Json& child : *children) CreateObject(ctx, child, object, path);
     return object;
   }
 

@@ -1,5 +1,7 @@
 #include "platform/scene/document.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -86,6 +88,8 @@ void FieldReader::ReportUnknownFields() {
     if (std::find(described_.begin(), described_.end(), name) == described_.end())
       context_.Error("unknown field \"" + name + "\"");
 }
+
+std::string FieldReader::ElementPlace(size_t index) { return fmt::format("[{}]", index); }
 
 bool FieldReader::Wrong(DocValue v, std::string_view wanted) {
   context_.Error("expected " + std::string(wanted) + ", found " + v.Brief());

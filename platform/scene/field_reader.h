@@ -191,7 +191,7 @@ class FieldReader {
       T list;
       for (size_t i = 0; i < v.Size(); ++i) {
         typename T::value_type element{};
-        context_.PushPlace("[" + std::to_string(i) + "]");
+        context_.PushPlace(ElementPlace(i));
         if (Read(v.At(i), element)) list.push_back(std::move(element));
         context_.PopPlace();
       }
@@ -208,6 +208,7 @@ class FieldReader {
   }
 
  private:
+  static std::string ElementPlace(size_t index);  // "[index]"
   bool Wrong(DocValue v, std::string_view wanted);
   bool Floats(DocValue v, float* out, size_t min_count, size_t max_count, std::string_view form);
   // o is nullptr for null or "".

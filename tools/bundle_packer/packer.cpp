@@ -52,7 +52,7 @@ std::vector<std::string> ListFiles(const fs::path& folder, std::string& error) {
 bool PackFolder(const fs::path& folder, const fs::path& bundle, std::string& error) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
-    error = "\"" + folder.string() + "\" is not a folder";
+    error = "not a folder: \"" + folder.string() + "\"";
     return false;
   }
   const std::vector<std::string> names = ListFiles(folder, error);

@@ -227,6 +227,24 @@ TEST_F(SceneDocuments, BadContentIsOneErrorNamingTheDocumentAndThePlaceAndTheRes
   }
 }
 
+TEST_F(SceneDocuments, RectsAndDisabledComponentsAreBuiltAsWritten) {
+  const std::string text = R"({"objects": [{"name": "Panel", "rect": {"size": [200, 50]},
+      "components": [{"type": "sample.Counter", "enabled": false}, {"type": "sample.Spinner"}]}]})";
+  std::string error;
+  auto doc = SceneDocument::Parse({"panel", "panel", Bytes(text.begin(), text.end()), {}}, error);
+  ASSERT_NE(doc, nullptr) << error;
+  doc->Build(h.engine().ActiveScene());
+  GameObject* panel = Find("Panel");
+  ASSERT_NE(panel, nullptr);
+  const auto components = panel->AllComponents();
+  ASSERT_EQ(components.size(), 3u);
+  auto* rect = dynamic_cast<SampleRect*>(components[0]);  // the rect comes first
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->size, (Vec2{200, 50}));
+  EXPECT_FALSE(panel->GetComponent<Counter>()->Enabled());
+  EXPECT_EQ(journal, (Journal{"Panel.Counter.Awake", "Panel.Spinner.Awake", "Panel.Spinner.OnEnable"}));
+}
+
 TEST_F(SceneDocuments, TextsThatAreNoDocumentAreRefusedWhenParsed) {
   const struct {
     const char* text;

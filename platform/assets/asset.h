@@ -8,6 +8,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +60,18 @@ struct AssetKind {
 
   // The suffix of this kind that file_name ends with (ASCII case-free), or empty.
   std::string_view SuffixOf(std::string_view file_name) const;
+};
+
+// One loaded object's identity in a cache: its kind and its path or entry name.
+struct AssetKey {
+  const AssetKind* kind;
+  std::string name;
+  bool operator==(const AssetKey&) const = default;
+};
+struct AssetKeyHash {
+  size_t operator()(const AssetKey& key) const {
+    return std::hash<std::string>()(key.name) ^ (std::hash<const void*>()(key.kind) << 1);
+  }
 };
 
 // Asset types provide   static const AssetKind& Kind();

@@ -185,7 +185,7 @@ std::shared_ptr<Asset> AssetBundle::Load(const AssetKind& kind, std::string_view
   const Entry& entry = entries_[found->second];
   const std::string_view suffix = kind.SuffixOf(entry.name);
   if (suffix.empty()) return nullptr;
-  std::string key = std::string(kind.name) + '\n' + lower;
+  AssetKey key{&kind, std::move(lower)};
   if (auto it = loaded_.find(key); it != loaded_.end()) return it->second;
 
   AssetSource source;

@@ -70,7 +70,7 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
   std::unique_ptr<Archive> archive_;
   std::vector<Entry> entries_;
   std::unordered_map<std::string, size_t> by_lower_name_;  // into entries_
-  std::unordered_map<std::string, std::shared_ptr<Asset>> loaded_;  // kind name + '\n' + lower-case entry name
+  std::unordered_map<AssetKey, std::shared_ptr<Asset>, AssetKeyHash> loaded_;  // by lower-case entry name
 };
 
 }  // namespace platform

@@ -9,7 +9,7 @@ namespace platform {
 namespace {
 
 // Decoded clips are kept in memory whole; anything longer than this is refused rather than exhausting memory.
-constexpr int64_t kMaxSamples = int64_t{1} << 28;
+constexpr int64_t kMaxSamples = int64_t{1} << 26;  // 256 MiB of floats
 
 // libsndfile reads through these callbacks from a byte buffer.
 struct MemoryReader {

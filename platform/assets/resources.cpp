@@ -15,15 +15,9 @@ namespace platform {
 namespace fs = std::filesystem;
 namespace {
 
-struct KeyHash {
-  size_t operator()(const std::pair<const AssetKind*, std::string>& key) const {
-    return std::hash<std::string>()(key.second) ^ std::hash<const void*>()(key.first);
-  }
-};
-
 struct BuiltIn {
   std::optional<std::unordered_map<std::string, fs::path>> files;  // relative path with '/' -> file
-  std::unordered_map<std::pair<const AssetKind*, std::string>, std::shared_ptr<Asset>, KeyHash> loaded;
+  std::unordered_map<AssetKey, std::shared_ptr<Asset>, AssetKeyHash> loaded;
   std::string scratch;
 };
 
@@ -71,7 +65,7 @@ std::optional<Bytes> ReadWhole(const fs::path& file) {
 
 std::shared_ptr<Asset> Resources::Load(const AssetKind& kind, std::string_view path) {
   BuiltIn& s = State();
-  std::pair<const AssetKind*, std::string> key{&kind, std::string(path)};
+  AssetKey key{&kind, std::string(path)};
   if (auto it = s.loaded.find(key); it != s.loaded.end()) return it->second;
   const auto* file = Find(kind, path);
   if (!file) return nullptr;

@@ -529,12 +529,19 @@ void Document::Preload() const {
   PreloadTemplates(*this, data_.get(), seen);
 }
 
-const AssetKind& SceneDocument::Kind() {
-  static const AssetKind kind{"scene document", {".scene.json"}, [](AssetSource source, std::string& error) {
-                                return std::static_pointer_cast<Asset>(Parse(std::move(source), error));
+namespace {
+
+template <typename D>
+const AssetKind& DocumentKind(std::string_view name, std::string_view suffix) {
+  static const AssetKind kind{name, {suffix}, [](AssetSource source, std::string& error) {
+                                return std::static_pointer_cast<Asset>(D::Parse(std::move(source), error));
                               }};
   return kind;
 }
+
+}  // namespace
+
+const AssetKind& SceneDocument::Kind() { return DocumentKind<SceneDocument>("scene document", ".scene.json"); }
 
 std::shared_ptr<SceneDocument> SceneDocument::Parse(AssetSource source, std::string& error) {
   auto data = ParseData(source, false, error);
@@ -556,12 +563,7 @@ void SceneDocument::Build(Scene& scene) const {
   build.ApplyFields();
 }
 
-const AssetKind& ObjectTemplate::Kind() {
-  static const AssetKind kind{"object template", {".prefab"}, [](AssetSource source, std::string& error) {
-                                return std::static_pointer_cast<Asset>(Parse(std::move(source), error));
-                              }};
-  return kind;
-}
+const AssetKind& ObjectTemplate::Kind() { return DocumentKind<ObjectTemplate>("object template", ".prefab"); }
 
 std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(AssetSource source, std::string& error) {
   auto data = ParseData(source, true, error);
@@ -569,7 +571,6 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(AssetSource source, std::s
   return std::shared_ptr<ObjectTemplate>(
       new ObjectTemplate(std::move(source.name), std::move(source.location), source.bundle, std::move(data)));
 }
-
 
 GameObject* DocumentBuild::Instantiate(const ObjectTemplate& object_template, GameObject* parent, Placement placement,
                                        const Vec3* world_position, const Quat* world_rotation) {

@@ -3,8 +3,6 @@
 // for the rest of the path in the caller's case.
 #include <benchmark/benchmark.h>
 
-#include <zip.h>
-
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "platform/testing/temp_folder.h"
+#include "tests/platform/assets/zip_maker.h"
 
 namespace platform {
 namespace {
@@ -21,27 +20,10 @@ namespace {
 constexpr int kEntriesPerBundle = 40;
 
 Bytes MakeBundle(int entries) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_source_keep(buffer);
-  zip_t* zip = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-  std::vector<std::string> names, contents;
-  for (int i = 0; i < entries; ++i) {
-    names.push_back("Audios/titleAudio/Clip_" + std::to_string(i) + ".txt");
-    contents.push_back("clip " + std::to_string(i));
-  }
+  std::vector<testing::ZipEntry> zip_entries;
   for (int i = 0; i < entries; ++i)
-    zip_file_add(zip, names[i].c_str(), zip_source_buffer(zip, contents[i].data(), contents[i].size(), 0), 0);
-  zip_close(zip);
-  zip_source_open(buffer);
-  zip_source_seek(buffer, 0, SEEK_END);
-  Bytes bytes(static_cast<size_t>(zip_source_tell(buffer)));
-  zip_source_seek(buffer, 0, SEEK_SET);
-  zip_source_read(buffer, bytes.data(), bytes.size());
-  zip_source_close(buffer);
-  zip_source_free(buffer);
-  return bytes;
+    zip_entries.push_back({"Audios/titleAudio/Clip_" + std::to_string(i) + ".txt", "clip " + std::to_string(i)});
+  return testing::MakeZip(zip_entries);
 }
 
 struct Filter {

@@ -89,3 +89,21 @@ TEST(BuiltInResourceErrors, AMissingFolderIsOneWarning) {
 
 }  // namespace
 }  // namespace platform::testing
+
+namespace platform::testing {
+namespace {
+
+TEST(StripExtension, CutsTheLastExtensionOfTheLastSegmentOnly) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"common/menu/PY_tongyong19.mp3", "common/menu/PY_tongyong19"},
+      {"Json/data_write", "Json/data_write"},
+      {"Scenes/Menu.scene.json", "Scenes/Menu.scene"},
+      {"v1.0.3/readme", "v1.0.3/readme"},
+      {"file.", "file"},
+      {"", ""},
+  };
+  for (const auto& [path, stripped] : cases) EXPECT_EQ(StripExtension(path), stripped) << path;
+}
+
+}  // namespace
+}  // namespace platform::testing

@@ -122,13 +122,13 @@ DocumentAssetLocator& Locator() {
   return locator;
 }
 
-std::shared_ptr<Asset> DefaultLocate(const AssetKind& kind, std::string_view path, const AssetBundle* origin) {
+std::shared_ptr<Asset> DefaultLocate(const AssetKind& kind, std::string_view path, AssetBundle* origin) {
   if (auto built_in = Resources::Load(kind, StripExtension(path))) return built_in;
-  if (origin) return const_cast<AssetBundle*>(origin)->Load(kind, path);
+  if (origin) return origin->Load(kind, path);
   return nullptr;
 }
 
-std::shared_ptr<Asset> Locate(const AssetKind& kind, std::string_view path, const AssetBundle* origin) {
+std::shared_ptr<Asset> Locate(const AssetKind& kind, std::string_view path, AssetBundle* origin) {
   return Locator() ? Locator()(kind, path, origin) : DefaultLocate(kind, path, origin);
 }
 

@@ -98,7 +98,7 @@ GameObject* Instantiate(const ObjectTemplate& object_template, Vec3 world_positi
 
 // Finds the asset that a document names by resource path. origin is the bundle the document came from, if any.
 using DocumentAssetLocator =
-    std::function<std::shared_ptr<Asset>(const AssetKind& kind, std::string_view path, const AssetBundle* origin)>;
+    std::function<std::shared_ptr<Asset>(const AssetKind& kind, std::string_view path, AssetBundle* origin)>;
 // The default looks among the built-in resources (path without extension), then in the document's own bundle
 // (the whole path). The application's resource loader replaces it; nullptr restores the default.
 void SetDocumentAssetLocator(DocumentAssetLocator locator);

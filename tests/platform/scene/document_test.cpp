@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/assets/resources.h"
+#include "platform/assets/text_asset.h"
 #include "platform/testing/content.h"
 #include "platform/testing/headless_engine.h"
 #include "tests/platform/scene/sample_components.h"
@@ -266,6 +267,37 @@ TEST_F(SceneDocuments, TextsThatAreNoDocumentAreRefusedWhenParsed) {
     EXPECT_FALSE(parsed) << c.text;
     EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << ": " << error;
   }
+}
+
+std::shared_ptr<SceneDocument> ParseScene(const std::string& text) {
+  std::string error;
+  auto doc = SceneDocument::Parse({"doc", "doc", Bytes(text.begin(), text.end()), {}}, error);
+  EXPECT_NE(doc, nullptr) << error;
+  return doc;
+}
+
+TEST_F(SceneDocuments, AnInstalledAssetLocatorFindsWhatDocumentsName) {
+  const std::string loop = R"({"objects": [{"name": "Loop", "children": [{"template": "Loop.prefab"}]}]})";
+  std::string error;
+  auto looping = ObjectTemplate::Parse({"Loop", "loop template", Bytes(loop.begin(), loop.end()), {}}, error);
+  auto note = std::make_shared<TextAsset>("note", Bytes{'o', 'k'});
+  std::vector<std::string> asked;
+  SetDocumentAssetLocator([&](const AssetKind& kind, std::string_view path, AssetBundle*) -> std::shared_ptr<Asset> {
+    asked.push_back(std::string(kind.name) + ":" + std::string(path));
+    if (&kind == &ObjectTemplate::Kind()) return looping;
+    return &kind == &TextAsset::Kind() ? note : nullptr;
+  });
+  ParseScene(R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "fields": {"note": "any/where.txt"}}]},
+                             {"template": "Loop.prefab", "name": "L"}]})")->Build(h.engine().ActiveScene());
+  SetDocumentAssetLocator(nullptr);
+  EXPECT_EQ(Find("A")->GetComponent<Spinner>()->note, note);
+  // Templates are found while the objects are made; fields are read once all exist.
+  EXPECT_EQ(asked, (std::vector<std::string>{"object template:Loop.prefab", "object template:Loop.prefab",
+                                             "text:any/where.txt"}));
+  // A template that instantiates itself stops at the first repetition.
+  EXPECT_NE(Find("L"), nullptr);
+  EXPECT_TRUE(h.log().Contains("loop template: object \"Loop/(template)\": template \"loop template\" instantiates itself"));
+  EXPECT_EQ(h.log().Lines(LogLevel::Error).size(), 1u);
 }
 
 class Templates : public SceneDocuments {

@@ -469,6 +469,23 @@ class DocumentBuild {
 
 namespace {
 
+// Building walks documents recursively; a deeper one (only a damaged or hostile file) is refused when parsed.
+constexpr size_t kMaxDepth = 256;
+
+size_t Depth(const Json& root) {
+  size_t deepest = 0;
+  std::vector<std::pair<const Json*, size_t>> stack{{&root, 1}};
+  while (!stack.empty()) {
+    auto [node, depth] = stack.back();
+    stack.pop_back();
+    deepest = std::max(deepest, depth);
+    if (depth > kMaxDepth) break;
+    if (node->is_structured())
+      for (const Json& child : *node) stack.push_back({&child, depth + 1});
+  }
+  return deepest;
+}
+
 std::shared_ptr<const DocumentData> ParseData(const AssetSource& source, bool single_root, std::string& error) {
   TextAsset text(source.name, source.bytes);
   auto data = std::make_shared<DocumentData>();
@@ -476,6 +493,10 @@ std::shared_ptr<const DocumentData> ParseData(const AssetSource& source, bool si
     data->root = Json::parse(text.Text());
   } catch (const Json::exception& e) {
     error = std::string("not JSON: ") + e.what();
+    return nullptr;
+  }
+  if (Depth(data->root) > kMaxDepth) {
+    error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
     return nullptr;
   }
   if (!data->root.is_object() || !data->root.contains("objects") || !data->root["objects"].is_array()) {

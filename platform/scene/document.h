@@ -2,7 +2,7 @@
 // Scene documents (*.scene.json) and object templates (*.prefab): JSON trees of scene objects and their
 // components, loaded as assets (built-in resources or bundles) and built into scenes. Main thread only.
 //
-// Document form:
+// Document form (UTF-8 JSON, a leading byte-order mark allowed, at most 256 levels deep):
 //   { "objects": [ <object>, ... ] }                 a template holds exactly one object, its root
 //   <object>:
 //     "name": text ("GameObject"), "tag": text ("Untagged"), "active": bool (true),

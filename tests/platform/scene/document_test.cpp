@@ -259,8 +259,11 @@ TEST_F(SceneDocuments, TextsThatAreNoDocumentAreRefusedWhenParsed) {
       {"{\"objects\": [{}, {}]}", "a template holds exactly one object, not 2", true},
       {"{\"objects\": []}", "a template holds exactly one object, not 0", true},
   };
+  const std::string deep = "{\"objects\": [" + std::string(300, '[') + std::string(300, ']') + "]}";
+  std::string error;
+  EXPECT_EQ(SceneDocument::Parse({"deep", "deep", Bytes(deep.begin(), deep.end()), {}}, error), nullptr);
+  EXPECT_EQ(error, "nested deeper than 256 levels");
   for (const auto& c : cases) {
-    std::string error;
     AssetSource source{"x", "x", Bytes(c.text, c.text + std::strlen(c.text)), {}};
     const bool parsed = c.single_root ? ObjectTemplate::Parse(source, error) != nullptr
                                       : SceneDocument::Parse(source, error) != nullptr;

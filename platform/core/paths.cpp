@@ -8,7 +8,7 @@ namespace platform {
 namespace fs = std::filesystem;
 namespace {
 
-std::optional<fs::path> data_override, cache_override, packaged_override;
+std::optional<fs::path> data_override, cache_override, packaged_override, resources_override;
 
 fs::path FromEnv(const char* own, const char* xdg, const char* home_relative) {
   if (const char* v = std::getenv(own); v && *v) return v;
@@ -27,20 +27,30 @@ fs::path Paths::CacheFolder() {
   return cache_override ? *cache_override : FromEnv("QEV_CACHE_DIR", "XDG_CACHE_HOME", ".cache");
 }
 
-fs::path Paths::PackagedFolder() {
-  if (packaged_override) return *packaged_override;
-  if (const char* v = std::getenv("QEV_PACKAGED_DIR"); v && *v) return v;
-  return ExecutableFolder() / "data";
+namespace {
+
+fs::path InstalledFolder(const std::optional<fs::path>& override_value, const char* env, const char* beside_exe) {
+  if (override_value) return *override_value;
+  if (const char* v = std::getenv(env); v && *v) return v;
+  return Paths::ExecutableFolder() / beside_exe;
 }
+
+}  // namespace
+
+fs::path Paths::PackagedFolder() { return InstalledFolder(packaged_override, "QEV_PACKAGED_DIR", "data"); }
+
+fs::path Paths::ResourcesFolder() { return InstalledFolder(resources_override, "QEV_RESOURCES_DIR", "resources"); }
 
 void Paths::SetDataFolder(fs::path folder) { data_override = std::move(folder); }
 void Paths::SetCacheFolder(fs::path folder) { cache_override = std::move(folder); }
 void Paths::SetPackagedFolder(fs::path folder) { packaged_override = std::move(folder); }
+void Paths::SetResourcesFolder(fs::path folder) { resources_override = std::move(folder); }
 
 void Paths::ResetToDefaults() {
   data_override.reset();
   cache_override.reset();
   packaged_override.reset();
+  resources_override.reset();
 }
 
 bool Paths::EnsureFolder(const fs::path& folder) {

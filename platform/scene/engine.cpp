@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/core/clock.h"
+#include "platform/assets/resources.h"
 #include "platform/core/log.h"
+#include "platform/scene/document.h"
 #include "platform/scene/lifecycle.h"
 
 namespace platform {
@@ -11,7 +13,29 @@ namespace {
 Engine* current_engine = nullptr;
 // Accumulated frame times carry rounding; a fixed step that is due within a nanosecond is due.
 constexpr double kStepEpsilon = 1e-9;
+
+void RunStep(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (...) {
+    UnhandledErrors::Report(std::current_exception());
+  }
+}
+
 }  // namespace
+
+// A document scene: the first step reads and parses the document, the second loads its templates; activation
+// builds it (or nothing, when it could not be read).
+Engine::ScenePlan Engine::DocumentPlan(std::function<std::shared_ptr<SceneDocument>()> fetch) {
+  auto document = std::make_shared<std::shared_ptr<SceneDocument>>();
+  return ScenePlan{{[document, fetch = std::move(fetch)] { *document = fetch(); },
+                    [document] {
+                      if (*document) (*document)->Preload();
+                    }},
+                   [document](Scene& scene) {
+                     if (*document) (*document)->Build(scene);
+                   }};
+}
 
 void SceneLoadOperation::OnCompleted(std::function<void(SceneLoadOperation&)> callback) {
   if (done_) {
@@ -244,27 +268,61 @@ bool Engine::IsPersistent(const GameObject* object) const {
   return object && object->scene_ == persistent_.get();
 }
 
-void Engine::RegisterScene(std::string name, SceneBuilder builder) {
+void Engine::Register(std::string name, ScenePlanMaker plan) {
   for (auto& s : registry_)
     if (s.name == name) {
-      s.builder = std::move(builder);
+      s.plan = std::move(plan);
       return;
     }
-  registry_.push_back({std::move(name), std::move(builder)});
+  registry_.push_back({std::move(name), std::move(plan)});
+}
+
+void Engine::RegisterScene(std::string name, SceneBuilder builder) {
+  Register(std::move(name), [builder = std::move(builder)] { return ScenePlan{{}, builder}; });
+}
+
+void Engine::RegisterSceneDocument(std::string name, std::string resource_path) {
+  Register(std::move(name), [resource_path = std::move(resource_path)] {
+    return DocumentPlan([resource_path] {
+      auto document = Resources::Load<SceneDocument>(resource_path);
+      if (!document) Log::Error("scene document \"" + resource_path + "\" not found among the built-in resources");
+      return document;
+    });
+  });
 }
 
 bool Engine::HasScene(std::string_view name) const {
   return std::any_of(registry_.begin(), registry_.end(), [&](const auto& s) { return s.name == name; });
 }
 
-std::shared_ptr<SceneLoadOperation> Engine::LoadScene(std::string_view name) {
-  if (!HasScene(name)) {
-    Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been added to the build list");
-    return nullptr;
+bool Engine::PlanLoad(std::string_view name, PendingLoad& out) const {
+  auto it = std::find_if(registry_.begin(), registry_.end(), [&](const auto& s) { return s.name == name; });
+  if (it != registry_.end()) {
+    out = {std::make_shared<SceneLoadOperation>(std::string(name)), static_cast<int>(it - registry_.begin()),
+           it->plan()};
+    return true;
   }
-  auto op = std::make_shared<SceneLoadOperation>(std::string(name));
-  pending_loads_.push_back(op);
-  return op;
+  if (BundleScene found = FindBundleScene(name); found.bundle) {
+    std::weak_ptr<AssetBundle> bundle = found.bundle;
+    out = {std::make_shared<SceneLoadOperation>(std::string(name)), -1,
+           DocumentPlan([bundle, entry = found.entry] {
+             auto open = bundle.lock();
+             auto document = open ? open->Load<SceneDocument>(entry) : nullptr;
+             if (!document) Log::Error("scene document \"" + entry + "\" could not be read from its bundle");
+             return document;
+           })};
+    return true;
+  }
+  Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been added to the build list");
+  return false;
+}
+
+std::shared_ptr<SceneLoadOperation> Engine::LoadScene(std::string_view name) {
+  PendingLoad load;
+  if (!PlanLoad(name, load)) return nullptr;
+  auto operation = load.operation;
+  pending_loads_.push_back(std::move(load));
+  return operation;
 }
 
 std::shared_ptr<SceneLoadOperation> Engine::LoadScene(int build_index) {
@@ -275,35 +333,55 @@ std::shared_ptr<SceneLoadOperation> Engine::LoadScene(int build_index) {
   return LoadScene(registry_[build_index].name);
 }
 
+std::shared_ptr<SceneLoadOperation> Engine::LoadSceneImmediate(std::string_view name) {
+  PendingLoad load;
+  if (!PlanLoad(name, load)) return nullptr;
+  for (; load.steps_done < load.plan.steps.size(); ++load.steps_done) RunStep(load.plan.steps[load.steps_done]);
+  load.operation->progress_ = 0.9f;
+  auto operation = load.operation;
+  pending_loads_.push_back(std::move(load));
+  return operation;
+}
+
 void Engine::UnloadScene(Scene& scene) {
   Lifecycle::DestroyTrees(scene.RootObjects());
 }
 
 void Engine::ActivatePendingScene() {
   if (pending_loads_.empty()) return;
-  auto op = pending_loads_.front();
-  if (!op->allow_activation_) {
-    op->progress_ = 0.9f;
+  PendingLoad& load = pending_loads_.front();
+  SceneLoadOperation& op = *load.operation;
+  const size_t total = load.plan.steps.size();
+  if (load.steps_done < total) {
+    const auto step = load.plan.steps[load.steps_done++];
+    RunStep(step);
+    op.progress_ = 0.9f * static_cast<float>(load.steps_done) / static_cast<float>(total);
     return;
   }
+  if (!op.allow_activation_) {
+    op.progress_ = 0.9f;
+    return;
+  }
+  PendingLoad ready = std::move(load);
   pending_loads_.erase(pending_loads_.begin());
-  auto it = std::find_if(registry_.begin(), registry_.end(), [&](const auto& s) { return s.name == op->scene_name_; });
-  const int index = static_cast<int>(it - registry_.begin());
-  SceneBuilder builder = it->builder;
+  Activate(std::move(ready));
+}
 
+void Engine::Activate(PendingLoad load) {
+  SceneLoadOperation& op = *load.operation;
   UnloadScene(*active_);
   graveyard_scenes_.push_back(std::move(active_));
-  active_ = std::make_unique<Scene>(*this, op->scene_name_, index);
+  active_ = std::make_unique<Scene>(*this, op.scene_name_, load.build_index);
   {
     ConstructionBatch batch(*this);
     try {
-      builder(*active_);
+      load.plan.builder(*active_);
     } catch (...) {
-      Log::Error("scene '" + op->scene_name_ + "' failed to build; what was built stays");
+      Log::Error("scene '" + op.scene_name_ + "' failed to build; what was built stays");
       UnhandledErrors::Report(std::current_exception());
     }
   }
-  op->Complete();
+  op.Complete();
 }
 
 std::vector<Scene*> Engine::LoadedScenes() const { return {active_.get(), persistent_.get()}; }

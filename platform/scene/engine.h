@@ -7,8 +7,9 @@
 //   2 main queue      jobs posted from other threads
 //   3 fixed steps     while the accumulated scaled time holds a step of 0.02 s: FixedUpdate of components, then
 //                     Phase::FixedStep, Phase::Physics and Phase::PhysicsNotices hooks
-//   4 scene load      a pending scene load activates: the old scene's objects are disabled, then destroyed; the
-//                     new scene is built and all its creation hooks run; then the load operation completes
+//   4 scene load      the first pending scene load takes one preparation step, or, when prepared and allowed,
+//                     activates: the old scene's objects are disabled, then destroyed; the new scene is built and
+//                     all its creation hooks run; then the load operation completes
 //   5 update          Start of components not yet started, then Update in hierarchy order; Phase::AfterUpdate
 //                     hooks (the UI event system)
 //   6 timers          routines whose wait is over; then Phase::Timers, Phase::Streams, Phase::Tweens hooks
@@ -51,9 +52,11 @@ struct FrameTime {
   bool in_fixed_step = false;
 };
 
-// A scene load: progress in [0, 1], done once the scene is active. Activation may be held back: progress then
-// stops at 0.9 until allowed. Completion callbacks run after the new scene's creation hooks and before any of its
-// Start hooks. Main thread only.
+// A scene load: progress in [0, 1], done once the scene is active. A load is prepared in steps, one per frame
+// (a scene built by code has none; a scene document is read and parsed in one, its templates loaded in the next),
+// progress rising to 0.9 as they are done; the next frame activates it and progress becomes 1. Activation may be
+// held back: progress then stops at 0.9 until allowed. Completion callbacks run after the new scene's creation
+// hooks and before any of its Start hooks. Main thread only.
 class SceneLoadOperation {
  public:
   explicit SceneLoadOperation(std::string scene_name) : scene_name_(std::move(scene_name)) {}
@@ -77,6 +80,8 @@ class SceneLoadOperation {
 
 // Builds a scene's objects into the given scene. Runs inside a construction batch.
 using SceneBuilder = std::function<void(Scene&)>;
+
+class SceneDocument;
 
 class Engine final : private RoutineClock {
  public:
@@ -127,14 +132,22 @@ class Engine final : private RoutineClock {
     Engine& engine_;
   };
 
-  // Scenes. Registration order is the build list.
+  // Scenes. Registration order is the build list; registering a name again replaces its content in place.
   void RegisterScene(std::string name, SceneBuilder builder);
+  // A scene built from the built-in scene document at resource_path (without extension: "Scenes/Menu" for
+  // Scenes/Menu.scene.json), read when the scene loads.
+  void RegisterSceneDocument(std::string name, std::string resource_path);
   bool HasScene(std::string_view name) const;
   int SceneCount() const { return static_cast<int>(registry_.size()); }
-  // Queues a load that activates at the next scene phase (or later, when held back). Unknown names are logged as
-  // errors and give nullptr.
+  // Queues a load, prepared frame by frame (see SceneLoadOperation). A name not in the build list is looked for
+  // among the scene documents of the open asset bundles (FindBundleScene; build index -1). Unknown names are
+  // logged as errors and give nullptr. Loads activate in the order they were queued: a held-back load keeps later
+  // ones waiting.
   std::shared_ptr<SceneLoadOperation> LoadScene(std::string_view name);
   std::shared_ptr<SceneLoadOperation> LoadScene(int build_index);
+  // The plain load: prepared at once, never held back; the scene replaces the active one at the next scene phase
+  // (in this frame when called before it).
+  std::shared_ptr<SceneLoadOperation> LoadSceneImmediate(std::string_view name);
   Scene& ActiveScene() { return *active_; }
   Scene& PersistentScene() { return *persistent_; }
   std::vector<Scene*> LoadedScenes() const;  // the active scene, then the persistent objects' scene
@@ -188,10 +201,27 @@ class Engine final : private RoutineClock {
   void QueueStart(Component& component);
   void AddPendingAwake(Component& component) { batch_pending_.push_back(component.SelfHandle()); }
 
-  struct RegisteredScene {
-    std::string name;
+  // A scene's content: steps that prepare it (one per frame), then the builder. Made afresh for every load.
+  struct ScenePlan {
+    std::vector<std::function<void()>> steps;
     SceneBuilder builder;
   };
+  using ScenePlanMaker = std::function<ScenePlan()>;
+  struct RegisteredScene {
+    std::string name;
+    ScenePlanMaker plan;
+  };
+  struct PendingLoad {
+    std::shared_ptr<SceneLoadOperation> operation;
+    int build_index;
+    ScenePlan plan;
+    size_t steps_done = 0;
+  };
+  void Register(std::string name, ScenePlanMaker plan);
+  static ScenePlan DocumentPlan(std::function<std::shared_ptr<SceneDocument>()> fetch);
+  // The pending load for name, not yet queued; false (logged) when the name is unknown.
+  bool PlanLoad(std::string_view name, PendingLoad& out) const;
+  void Activate(PendingLoad load);
 
   MainThreadDispatcher main_queue_;
   WorkerPool workers_;
@@ -204,8 +234,7 @@ class Engine final : private RoutineClock {
   std::vector<RegisteredScene> registry_;
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
-  std::vector<std::shared_ptr<SceneLoadOperation>> pending_loads_;
-  std::vector<std::string> pending_load_names_;
+  std::vector<PendingLoad> pending_loads_;
 
   int batch_depth_ = 0;
   std::vector<Handle<Component>> batch_pending_;

@@ -1,10 +1,14 @@
 #pragma once
 // The headless test fixture: an engine driven by hand with a fixed frame delta (1/64 s keeps the arithmetic exact),
-// scripted input, a capturing log, and fresh data and cache folders (the default settings stores open there). Main thread only.
+// scripted input, a capturing log, and fresh data and cache folders (the default settings stores open there). At
+// the end, the bundles left open and the built-in objects handed out are forgotten, so tests do not see each
+// other's. Main thread only.
 
 #include <functional>
 #include <memory>
 
+#include "platform/assets/asset_bundle.h"
+#include "platform/assets/resources.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/input/input.h"
@@ -32,6 +36,8 @@ class HeadlessEngine {
     engine_.reset();
     Settings::ResetDefault();
     SecureStore::ResetDefault();
+    AssetBundle::UnloadAll(false);
+    Resources::Reset();
     Paths::ResetToDefaults();
   }
   HeadlessEngine(const HeadlessEngine&) = delete;

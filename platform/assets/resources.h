@@ -1,0 +1,28 @@
+#pragma once
+// Built-in resources: the content folder shipped with the application (Paths::ResourcesFolder()), looked up by
+// path without extension and by kind: Load<Sprite>("Pictures/star") finds "Pictures/star.png". The folder is
+// listed once, at the first lookup. The same (kind, path) always gives the same object. Main thread only.
+
+#include <memory>
+#include <string_view>
+
+#include "platform/assets/asset.h"
+
+namespace platform {
+
+class Resources {
+ public:
+  // The object, or nullptr when the folder holds no file of the kind under path (silently) or the file does not
+  // decode (logged as an error naming the file).
+  static std::shared_ptr<Asset> Load(const AssetKind& kind, std::string_view path);
+  template <AssetType T>
+  static std::shared_ptr<T> Load(std::string_view path) {
+    return std::static_pointer_cast<T>(Load(T::Kind(), path));
+  }
+  // Whether a file of the kind exists under path; decodes nothing.
+  static bool Contains(const AssetKind& kind, std::string_view path);
+  // Forgets the listing and every object handed out, so that the folder is listed again (tests, folder change).
+  static void Reset();
+};
+
+}  // namespace platform

@@ -1,0 +1,650 @@
+#include "platform/scene/document.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/resources.h"
+#include "platform/assets/text_asset.h"
+#include "platform/core/log.h"
+#include "platform/core/text.h"
+#include "platform/scene/component_registry.h"
+#include "platform/scene/engine.h"
+
+namespace platform {
+using Json = nlohmann::json;
+
+struct DocumentData {
+  Json root;
+  const Json& Objects() const { return root.at("objects"); }
+};
+
+// ---- DocValue ----
+
+namespace {
+const Json& NodeOf(const void* node) {
+  static const Json null_value;
+  return node ? *static_cast<const Json*>(node) : null_value;
+}
+}  // namespace
+
+bool DocValue::IsNull() const { return NodeOf(node_).is_null(); }
+bool DocValue::IsBool() const { return NodeOf(node_).is_boolean(); }
+bool DocValue::IsInteger() const { return NodeOf(node_).is_number_integer(); }
+bool DocValue::IsNumber() const { return NodeOf(node_).is_number(); }
+bool DocValue::IsString() const { return NodeOf(node_).is_string(); }
+bool DocValue::IsArray() const { return NodeOf(node_).is_array(); }
+bool DocValue::IsObject() const { return NodeOf(node_).is_object(); }
+bool DocValue::AsBool() const { return IsBool() && NodeOf(node_).get<bool>(); }
+int64_t DocValue::AsInteger() const {
+  const Json& j = NodeOf(node_);
+  if (j.is_number_unsigned()) return static_cast<int64_t>(std::min<uint64_t>(j.get<uint64_t>(), INT64_MAX));
+  return j.is_number_integer() ? j.get<int64_t>() : 0;
+}
+double DocValue::AsNumber() const { return IsNumber() ? NodeOf(node_).get<double>() : 0.0; }
+std::string_view DocValue::AsString() const {
+  return IsString() ? std::string_view(NodeOf(node_).get_ref<const std::string&>()) : std::string_view();
+}
+size_t DocValue::Size() const {
+  const Json& j = NodeOf(node_);
+  return j.is_array() || j.is_object() ? j.size() : 0;
+}
+DocValue DocValue::At(size_t index) const {
+  const Json& j = NodeOf(node_);
+  return j.is_array() && index < j.size() ? DocValue(&j[index]) : DocValue();
+}
+std::optional<DocValue> DocValue::Member(std::string_view name) const {
+  const Json& j = NodeOf(node_);
+  if (!j.is_object()) return std::nullopt;
+  auto it = j.find(std::string(name));
+  if (it == j.end()) return std::nullopt;
+  return DocValue(&*it);
+}
+std::vector<std::string> DocValue::MemberNames() const {
+  std::vector<std::string> names;
+  const Json& j = NodeOf(node_);
+  if (j.is_object())
+    for (auto it = j.begin(); it != j.end(); ++it) names.push_back(it.key());
+  return names;
+}
+std::string DocValue::Brief() const {
+  const Json& j = NodeOf(node_);
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::object: return "an object";
+    default: {
+      std::string dumped = j.dump(-1, ' ', false, Json::error_handler_t::replace);
+      return dumped.size() > 40 ? dumped.substr(0, 37) + "..." : dumped;
+    }
+  }
+}
+
+// ---- FieldReader ----
+
+void FieldReader::ReportUnknownFields() {
+  for (const std::string& name : object_.MemberNames())
+    if (std::find(described_.begin(), described_.end(), name) == described_.end())
+      context_.Error("unknown field \"" + name + "\"");
+}
+
+std::string FieldReader::ElementPlace(size_t index) { return fmt::format("[{}]", index); }
+
+bool FieldReader::Wrong(DocValue v, std::string_view wanted) {
+  context_.Error("expected " + std::string(wanted) + ", found " + v.Brief());
+  return false;
+}
+
+bool FieldReader::Floats(DocValue v, float* out, size_t min_count, size_t max_count, std::string_view form) {
+  if (!v.IsArray() || v.Size() < min_count || v.Size() > max_count) return Wrong(v, form);
+  for (size_t i = 0; i < v.Size(); ++i) {
+    if (!v.At(i).IsNumber()) return Wrong(v, form);
+    out[i] = static_cast<float>(v.At(i).AsNumber());
+  }
+  return true;
+}
+
+bool FieldReader::Object(DocValue v, GameObject*& o) {
+  o = nullptr;
+  if (v.IsNull() || (v.IsString() && v.AsString().empty())) return true;
+  if (!v.IsString()) return Wrong(v, "an object path");
+  o = context_.FindObject(v.AsString());
+  return o != nullptr;
+}
+
+// ---- Building ----
+
+namespace {
+
+DocumentAssetLocator& Locator() {
+  static DocumentAssetLocator locator;
+  return locator;
+}
+
+std::shared_ptr<Asset> DefaultLocate(const AssetKind& kind, std::string_view path, AssetBundle* origin) {
+  if (auto built_in = Resources::Load(kind, StripExtension(path))) return built_in;
+  if (origin) return origin->Load(kind, path);
+  return nullptr;
+}
+
+std::shared_ptr<Asset> Locate(const AssetKind& kind, std::string_view path, AssetBundle* origin) {
+  return Locator() ? Locator()(kind, path, origin) : DefaultLocate(kind, path, origin);
+}
+
+// The members every object has, read like fields so that their errors read alike.
+struct ObjectHeader {
+  std::string name = "GameObject";
+  std::string tag = "Untagged";
+  bool active = true;
+  Vec3 position;
+  Vec3 rotation;
+  Vec3 scale = Vec3::One();
+
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("name", name);
+    v.Field("tag", tag);
+    v.Field("active", active);
+    v.Field("position", position);
+    v.Field("rotation", rotation);
+    v.Field("scale", scale);
+  }
+  void ReadFrom(const GameObject& o) {
+    name = o.Name();
+    tag = o.Tag();
+    active = o.ActiveSelf();
+    position = o.LocalPosition();
+    rotation = o.LocalEulerAngles();
+    scale = o.LocalScale();
+  }
+  void ApplyTo(GameObject& o) const {
+    o.SetName(name);
+    o.SetTag(tag);
+    o.SetLocalPosition(position);
+    o.SetLocalEulerAngles(rotation);
+    o.SetLocalScale(scale);
+    if (o.ActiveSelf() != active) o.SetActive(active);
+  }
+};
+
+struct ComponentEntry {
+  std::string type;
+  bool enabled = true;
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("type", type);
+    v.Field("enabled", enabled);
+  }
+};
+
+struct BindingEntry {
+  std::string target;
+  std::string component;
+  std::string method;
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("target", target);
+    v.Field("component", component);
+    v.Field("method", method);
+  }
+};
+
+std::string ObjectPlace(std::string_view path) { return "object \"" + std::string(path) + "\""; }
+
+std::string JoinPath(const std::string& parent, std::string_view name) {
+  return parent.empty() ? std::string(name) : parent + "/" + std::string(name);
+}
+
+}  // namespace
+
+void SetDocumentAssetLocator(DocumentAssetLocator locator) { Locator() = std::move(locator); }
+
+// One document (scene or template) while it is being built: where its messages point, and its roots.
+class BuildContext final : public FieldContext {
+ public:
+  BuildContext(const Document& document, std::shared_ptr<const Document> keep_alive)
+      : location_(document.Location()), bundle_(document.Bundle()), keep_alive_(std::move(keep_alive)) {}
+
+  void AddRoot(GameObject* root) { roots_.push_back({root->Name(), root}); }
+
+  void Error(std::string_view message) override {
+    std::string line = location_ + ": ";
+    for (size_t i = 0; i < places_.size(); ++i) line += (i ? ", " : "") + places_[i];
+    line += (places_.empty() ? "" : ": ") + std::string(message);
+    Log::Error(line);
+  }
+  void PushPlace(std::string place) override { places_.push_back(std::move(place)); }
+  void PopPlace() override { places_.pop_back(); }
+
+  GameObject* FindObject(std::string_view path) override {
+    const size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (const auto& [name, root] : roots_) {
+      if (name != first) continue;
+      GameObject* found = slash == std::string_view::npos ? root : root->FindChild(path.substr(slash + 1));
+      if (found) return found;
+    }
+    Error("no object at path \"" + std::string(path) + "\"");
+    return nullptr;
+  }
+
+  std::shared_ptr<Asset> FindAsset(const AssetKind& kind, std::string_view path) override {
+    auto asset = Locate(kind, path, bundle_.get());
+    if (!asset) Error(std::string(kind.name) + " \"" + std::string(path) + "\" not found");
+    return asset;
+  }
+
+  void ReadEvents(DocValue value, EventList& out) override {
+    if (!value.IsArray()) {
+      Error("expected a list of bindings, found " + value.Brief());
+      return;
+    }
+    out.Clear();
+    for (size_t i = 0; i < value.Size(); ++i) {
+      PushPlace("binding " + std::to_string(i));
+      ReadBinding(value.At(i), out);
+      PopPlace();
+    }
+  }
+
+ private:
+  void ReadBinding(DocValue v, EventList& out) {
+    if (!v.IsObject()) {
+      Error("expected a binding object, found " + v.Brief());
+      return;
+    }
+    BindingEntry entry;
+    FieldReader reader(*this, v);
+    reader.Allow({"argument"});
+    entry.Describe(reader);
+    reader.ReportUnknownFields();
+    GameObject* target = FindObject(entry.target);
+    if (!target) return;
+    EventArgument argument;
+    if (auto a = v.Member("argument"); a && !ReadArgument(*a, argument)) return;
+    std::string error;
+    if (entry.component.empty()) {
+      error = out.Bind(*target, entry.method, std::move(argument));
+    } else if (const ComponentType* type = ComponentRegistry::Shared().Find(entry.component); !type) {
+      error = "unknown component type \"" + entry.component + "\"";
+    } else {
+      Component* component = nullptr;
+      for (Component* c : target->AllComponents())
+        if (!component && std::type_index(typeid(*c)) == type->type) component = c;
+      error = component ? out.Bind(*component, *type, entry.method, std::move(argument))
+                        : "object \"" + entry.target + "\" has no " + type->name;
+    }
+    if (!error.empty()) Error(error);
+  }
+
+  bool ReadArgument(DocValue a, EventArgument& out) {
+    if (a.IsBool()) {
+      out = a.AsBool();
+    } else if (a.IsInteger()) {
+      out = static_cast<int>(std::clamp<int64_t>(a.AsInteger(), INT32_MIN, INT32_MAX));
+    } else if (a.IsNumber()) {
+      out = static_cast<float>(a.AsNumber());
+    } else if (a.IsString()) {
+      out = std::string(a.AsString());
+    } else if (auto path = a.Member("object"); a.IsObject() && a.Size() == 1 && path && path->IsString()) {
+      GameObject* o = FindObject(path->AsString());
+      if (!o) return false;
+      out = o->SelfHandle();
+    } else {
+      Error("expected an argument (bool, number, text or {\"object\": path}), found " + a.Brief());
+      return false;
+    }
+    return true;
+  }
+
+  std::string location_;
+  std::shared_ptr<AssetBundle> bundle_;
+  std::shared_ptr<const Document> keep_alive_;  // templates, whose nodes the pending fields point into
+  std::vector<std::pair<std::string, GameObject*>> roots_;  // named as in the document
+  std::vector<std::string> places_;
+};
+
+// Builds one document instance: objects and components first, then every field.
+class DocumentBuild {
+ public:
+  explicit DocumentBuild(Scene& scene) : scene_(scene) {}
+  static GameObject* Instantiate(const ObjectTemplate& object_template, GameObject* parent, Placement placement,
+                                 const Vec3* world_position, const Quat* world_rotation);
+
+  BuildContext& NewContext(const Document& document, std::shared_ptr<const Document> keep_alive = nullptr) {
+    contexts_.push_back(std::make_unique<BuildContext>(document, std::move(keep_alive)));
+    return *contexts_.back();
+  }
+
+  GameObject* CreateObject(BuildContext& ctx, const Json& node, GameObject* parent, const std::string& parent_path) {
+    if (!node.is_object()) {
+      ctx.Error("expected an object, found " + DocValue(&node).Brief());
+      return nullptr;
+    }
+    if (node.contains("template")) return CreateInstance(ctx, node, parent, parent_path);
+    const auto name_it = node.find("name");
+    const std::string path =
+        JoinPath(parent_path, name_it != node.end() && name_it->is_string() ? name_it->get_ref<const std::string&>()
+                                                                           : std::string("GameObject"));
+    ctx.PushPlace(ObjectPlace(path));
+    ObjectHeader header;
+    FieldReader reader(ctx, DocValue(&node));
+    reader.Allow({"rect", "components", "children"});
+    header.Describe(reader);
+    reader.ReportUnknownFields();
+
+    GameObject* object = scene_.CreateObject(header.name);
+    if (parent) object->SetParent(parent, false);
+    header.ApplyTo(*object);
+    if (auto rect = node.find("rect"); rect != node.end()) AddRect(ctx, *object, *rect, path);
+    if (auto components = node.find("components"); components != node.end()) {
+      if (!components->is_array())
+        ctx.Error("expected a list of components, found " + DocValue(&*components).Brief());
+      else
+        for (const Json& entry : *components) AddComponent(ctx, *object, entry, path);
+    }
+    const auto children = node.find("children");
+    const bool has_children = children != node.end() && children->is_array();
+    if (children != node.end() && !has_children)
+      ctx.Error("expected a list of children, found " + DocValue(&*children).Brief());
+    ctx.PopPlace();  // children name their own place
+    if (has_children)
+      for (const Json& child : *children) CreateObject(ctx, child, object, path);
+    return object;
+  }
+
+  void ApplyFields() {
+    for (const Pending& p : pending_) {
+      p.context->PushPlace(ObjectPlace(p.object_path));
+      p.context->PushPlace("component \"" + p.type->name + "\"");
+      FieldReader reader(*p.context, DocValue(p.fields));
+      p.type->read_fields(*p.component, reader);
+      reader.ReportUnknownFields();
+      p.context->PopPlace();
+      p.context->PopPlace();
+      if (!p.enabled) p.component->SetEnabled(false);
+    }
+    pending_.clear();
+  }
+
+ private:
+  struct Pending {
+    Component* component;
+    const ComponentType* type;
+    const Json* fields;  // nullptr: none
+    BuildContext* context;
+    std::string object_path;
+    bool enabled;
+  };
+
+  void AddRect(BuildContext& ctx, GameObject& object, const Json& rect, const std::string& path) {
+    const ComponentType* type = ComponentRegistry::Shared().RectType();
+    if (!type) {
+      ctx.Error("\"rect\" given, but no rect type is registered");
+      return;
+    }
+    if (!rect.is_object()) {
+      ctx.Error("expected a rect object, found " + DocValue(&rect).Brief());
+      return;
+    }
+    pending_.push_back({object.AddComponent(type->create()), type, &rect, &ctx, path, true});
+  }
+
+  void AddComponent(BuildContext& ctx, GameObject& object, const Json& entry_node, const std::string& path) {
+    if (!entry_node.is_object()) {
+      ctx.Error("expected a component object, found " + DocValue(&entry_node).Brief());
+      return;
+    }
+    ComponentEntry entry;
+    FieldReader reader(ctx, DocValue(&entry_node));
+    reader.Allow({"fields"});
+    entry.Describe(reader);
+    reader.ReportUnknownFields();
+    const ComponentType* type = ComponentRegistry::Shared().Find(entry.type);
+    if (!type) {
+      ctx.Error("unknown component type \"" + entry.type + "\"");
+      return;
+    }
+    const Json* fields = nullptr;
+    if (auto it = entry_node.find("fields"); it != entry_node.end()) {
+      if (it->is_object())
+        fields = &*it;
+      else
+        ctx.Error("component \"" + entry.type + "\": expected an object of fields, found " + DocValue(&*it).Brief());
+    }
+    pending_.push_back({object.AddComponent(type->create()), type, fields, &ctx, path, entry.enabled});
+  }
+
+  GameObject* CreateInstance(BuildContext& ctx, const Json& node, GameObject* parent, const std::string& parent_path) {
+    const Json& template_path = node.at("template");
+    const auto name_it = node.find("name");
+    ctx.PushPlace(ObjectPlace(JoinPath(
+        parent_path, name_it != node.end() && name_it->is_string() ? name_it->get<std::string>() : "(template)")));
+    GameObject* root = nullptr;
+    if (!template_path.is_string()) {
+      ctx.Error("expected a template path, found " + DocValue(&template_path).Brief());
+    } else if (auto found = std::dynamic_pointer_cast<ObjectTemplate>(
+                   ctx.FindAsset(ObjectTemplate::Kind(), template_path.get_ref<const std::string&>()))) {
+      root = BuildInstance(ctx, std::move(found), node, parent);
+    }
+    ctx.PopPlace();
+    return root;
+  }
+
+  GameObject* BuildInstance(BuildContext& ctx, std::shared_ptr<const ObjectTemplate> found, const Json& node,
+                            GameObject* parent) {
+    if (std::find(template_stack_.begin(), template_stack_.end(), found.get()) != template_stack_.end()) {
+      ctx.Error("template \"" + found->Location() + "\" instantiates itself");
+      return nullptr;
+    }
+    if (!found->data_) {
+      ctx.Error("template \"" + found->Location() + "\" is unloaded");
+      return nullptr;
+    }
+    template_stack_.push_back(found.get());
+    const Json& root_node = found->data_->Objects().at(0);
+    BuildContext& inner = NewContext(*found, found);
+    GameObject* root = CreateObject(inner, root_node, parent, "");
+    template_stack_.pop_back();
+    if (!root) return nullptr;
+    inner.AddRoot(root);
+    ObjectHeader header;
+    header.ReadFrom(*root);
+    FieldReader reader(ctx, DocValue(&node));
+    reader.Allow({"template"});
+    header.Describe(reader);
+    reader.ReportUnknownFields();
+    header.ApplyTo(*root);
+    return root;
+  }
+
+  Scene& scene_;
+  std::vector<std::unique_ptr<BuildContext>> contexts_;
+  std::vector<Pending> pending_;
+  std::vector<const Document*> template_stack_;
+};
+
+// ---- Documents ----
+
+namespace {
+
+// Building walks documents recursively; a deeper one (only a damaged or hostile file) is refused when parsed.
+constexpr size_t kMaxDepth = 256;
+
+size_t Depth(const Json& root) {
+  size_t deepest = 0;
+  std::vector<std::pair<const Json*, size_t>> stack{{&root, 1}};
+  while (!stack.empty()) {
+    auto [node, depth] = stack.back();
+    stack.pop_back();
+    deepest = std::max(deepest, depth);
+    if (depth > kMaxDepth) break;
+    if (node->is_structured())
+      for (const Json& child : *node) stack.push_back({&child, depth + 1});
+  }
+  return deepest;
+}
+
+std::shared_ptr<const DocumentData> ParseData(const AssetSource& source, bool single_root, std::string& error) {
+  TextAsset text(source.name, source.bytes);
+  auto data = std::make_shared<DocumentData>();
+  try {
+    data->root = Json::parse(text.Text());
+  } catch (const Json::exception& e) {
+    error = std::string("not JSON: ") + e.what();
+    return nullptr;
+  }
+  if (Depth(data->root) > kMaxDepth) {
+    error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+    return nullptr;
+  }
+  if (!data->root.is_object() || !data->root.contains("objects") || !data->root["objects"].is_array()) {
+    error = "no \"objects\" list at the top";
+    return nullptr;
+  }
+  for (auto it = data->root.begin(); it != data->root.end(); ++it)
+    if (it.key() != "objects") {
+      error = "unknown member \"" + it.key() + "\" at the top";
+      return nullptr;
+    }
+  if (single_root && data->root["objects"].size() != 1) {
+    error = "a template holds exactly one object, not " + std::to_string(data->root["objects"].size());
+    return nullptr;
+  }
+  return data;
+}
+
+void CollectTemplates(const Json& node, std::vector<std::string>& out) {
+  if (node.is_object()) {
+    if (auto it = node.find("template"); it != node.end() && it->is_string()) out.push_back(it->get<std::string>());
+    for (const auto& [key, value] : node.items()) CollectTemplates(value, out);
+  } else if (node.is_array()) {
+    for (const Json& element : node) CollectTemplates(element, out);
+  }
+}
+
+void PreloadTemplates(const Document& document, const DocumentData* data, std::vector<const Document*>& seen) {
+  if (!data || std::find(seen.begin(), seen.end(), &document) != seen.end()) return;
+  seen.push_back(&document);
+  std::vector<std::string> paths;
+  CollectTemplates(data->root, paths);
+  const auto bundle = document.Bundle();
+  for (const std::string& path : paths)
+    if (auto t = std::dynamic_pointer_cast<ObjectTemplate>(Locate(ObjectTemplate::Kind(), path, bundle.get())))
+      t->Preload();
+}
+
+}  // namespace
+
+Document::Document(std::string name, std::string location, std::weak_ptr<AssetBundle> bundle,
+                   std::shared_ptr<const DocumentData> data)
+    : Asset(std::move(name)), location_(std::move(location)), bundle_(std::move(bundle)), data_(std::move(data)) {}
+
+Document::~Document() = default;
+
+void Document::ReleaseData() { data_.reset(); }
+
+void Document::Preload() const {
+  std::vector<const Document*> seen;
+  PreloadTemplates(*this, data_.get(), seen);
+}
+
+namespace {
+
+template <typename D>
+const AssetKind& DocumentKind(std::string_view name, std::string_view suffix) {
+  static const AssetKind kind{name, {suffix}, [](AssetSource source, std::string& error) {
+                                return std::static_pointer_cast<Asset>(D::Parse(std::move(source), error));
+                              }};
+  return kind;
+}
+
+}  // namespace
+
+const AssetKind& SceneDocument::Kind() { return DocumentKind<SceneDocument>("scene document", ".scene.json"); }
+
+std::shared_ptr<SceneDocument> SceneDocument::Parse(AssetSource source, std::string& error) {
+  auto data = ParseData(source, false, error);
+  if (!data) return nullptr;
+  return std::shared_ptr<SceneDocument>(
+      new SceneDocument(std::move(source.name), std::move(source.location), source.bundle, std::move(data)));
+}
+
+void SceneDocument::Build(Scene& scene) const {
+  if (!data_) {
+    Log::Error(location_ + ": unloaded; nothing built");
+    return;
+  }
+  Engine::ConstructionBatch batch(scene.engine());
+  DocumentBuild build(scene);
+  BuildContext& ctx = build.NewContext(*this);
+  for (const Json& node : data_->Objects())
+    if (GameObject* root = build.CreateObject(ctx, node, nullptr, "")) ctx.AddRoot(root);
+  build.ApplyFields();
+}
+
+const AssetKind& ObjectTemplate::Kind() { return DocumentKind<ObjectTemplate>("object template", ".prefab"); }
+
+std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(AssetSource source, std::string& error) {
+  auto data = ParseData(source, true, error);
+  if (!data) return nullptr;
+  return std::shared_ptr<ObjectTemplate>(
+      new ObjectTemplate(std::move(source.name), std::move(source.location), source.bundle, std::move(data)));
+}
+
+GameObject* DocumentBuild::Instantiate(const ObjectTemplate& object_template, GameObject* parent, Placement placement,
+                                       const Vec3* world_position, const Quat* world_rotation) {
+  Engine* engine = parent ? &parent->engine() : Engine::Current();
+  if (!engine) {
+    Log::Error(object_template.Location() + ": not instantiated: no engine is running");
+    return nullptr;
+  }
+  if (!object_template.data_) {
+    Log::Error(object_template.Location() + ": not instantiated: unloaded");
+    return nullptr;
+  }
+  Scene& scene = parent && parent->GetScene() ? *parent->GetScene() : engine->ActiveScene();
+  Engine::ConstructionBatch batch(*engine);
+  DocumentBuild build(scene);
+  BuildContext& ctx = build.NewContext(object_template);
+  GameObject* root = build.CreateObject(ctx, object_template.data_->Objects().at(0), nullptr, "");
+  if (!root) return nullptr;
+  ctx.AddRoot(root);
+  if (parent) root->SetParent(parent, placement == Placement::KeepWorld);
+  if (placement == Placement::Reset) {
+    root->SetLocalPosition({});
+    root->SetLocalEulerAngles({});
+    root->SetLocalScale(Vec3::One());
+  }
+  if (world_position) root->SetPosition(*world_position);
+  if (world_rotation) root->SetRotation(*world_rotation);
+  build.ApplyFields();
+  return root;
+}
+
+
+GameObject* Instantiate(const ObjectTemplate& object_template, GameObject* parent, Placement placement) {
+  return DocumentBuild::Instantiate(object_template, parent, placement, nullptr, nullptr);
+}
+
+GameObject* Instantiate(const ObjectTemplate& object_template, Vec3 world_position, Quat world_rotation,
+                        GameObject* parent) {
+  return DocumentBuild::Instantiate(object_template, parent, Placement::KeepLocal, &world_position, &world_rotation);
+}
+
+BundleScene FindBundleScene(std::string_view scene_name) {
+  const AssetKind& kind = SceneDocument::Kind();
+  for (auto& bundle : AssetBundle::OpenBundles())
+    for (const std::string& entry : bundle->Names()) {
+      const std::string_view suffix = kind.SuffixOf(entry);
+      if (suffix.empty()) continue;
+      const size_t slash = entry.rfind('/');
+      const std::string_view file = std::string_view(entry).substr(slash == std::string::npos ? 0 : slash + 1);
+      if (text::EqualsIgnoreCaseAscii(file.substr(0, file.size() - suffix.size()), scene_name))
+        return {bundle, entry};
+    }
+  return {};
+}
+
+}  // namespace platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/assets/image_decode.h"
+#include "platform/codec/image_codec.h"
 
 namespace platform {
 namespace {
@@ -37,10 +37,10 @@ const AssetKind& Texture::Kind() {
 }
 
 std::shared_ptr<Texture> Texture::Decode(std::string name, const Bytes& bytes, std::string& error) {
-  DecodedImage image;
-  if (!DecodeImage(bytes, image, error)) return nullptr;
-  auto texture = std::make_shared<Texture>(std::move(name), image.width, image.height);
-  texture->rgba_ = std::move(image.rgba);
+  auto image = codec::DecodeImage(bytes.data(), bytes.size(), &error);
+  if (!image) return nullptr;
+  auto texture = std::make_shared<Texture>(std::move(name), image->width, image->height);
+  texture->rgba_ = std::move(image->rgba);
   return texture;
 }
 

@@ -1,19 +1,36 @@
+// The one translation unit that holds the picture decoder's implementation. Only PNG and JPEG are compiled in, and
+// pictures are limited in size, since they come from outside.
 #include "platform/codec/image_codec.h"
 
 #include <climits>
-#include <cstring>
 
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 8192
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #include <stb_image.h>
+#pragma GCC diagnostic pop
 #include <stb_image_write.h>
 
 namespace platform::codec {
 
-std::optional<Image> DecodeImage(const void* data, size_t size) {
-  if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return std::nullopt;
+std::optional<Image> DecodeImage(const void* data, size_t size, std::string* error) {
+  auto fail = [&](std::string reason) -> std::optional<Image> {
+    if (error) *error = std::move(reason);
+    return std::nullopt;
+  };
+  if (!data || size == 0) return fail("empty picture");
+  if (size > static_cast<size_t>(INT_MAX)) return fail("picture too large");
   int width = 0, height = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &width,
                                           &height, &channels, 4);
-  if (!pixels) return std::nullopt;
+  if (!pixels) return fail(std::string("not a readable PNG or JPEG picture (") + stbi_failure_reason() + ")");
   Image image;
   image.width = width;
   image.height = height;

@@ -1,15 +1,18 @@
 #pragma once
 // The headless test fixture: an engine driven by hand with a fixed frame delta (1/64 s keeps the arithmetic exact),
-// scripted input, a capturing log, and fresh data and cache folders. Main thread only.
+// scripted input, a capturing log, fresh data and cache folders, a null audio output whose play log tests read, and
+// the default screen size. Main thread only.
 
 #include <functional>
 #include <memory>
 
+#include "platform/audio/audio_output.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/input/input.h"
 #include "platform/scene/engine.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/ui/screen.h"
 
 namespace platform::testing {
 
@@ -20,12 +23,15 @@ class HeadlessEngine {
   HeadlessEngine() : log_(std::make_shared<CapturingLogSink>()), scoped_log_(log_) {
     Paths::SetDataFolder(folder_ / "data");
     Paths::SetCacheFolder(folder_ / "cache");
+    previous_audio_ = Audio::SetOutput(audio_);
+    Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
     engine_ = std::make_unique<Engine>();
     engine_->GetInput().AddSource(&keys_);
   }
   ~HeadlessEngine() {
     engine_->GetInput().RemoveSource(&keys_);
     engine_.reset();
+    Audio::SetOutput(previous_audio_);
     Paths::ResetToDefaults();
   }
   HeadlessEngine(const HeadlessEngine&) = delete;
@@ -34,6 +40,7 @@ class HeadlessEngine {
   Engine& engine() { return *engine_; }
   CapturingLogSink& log() { return *log_; }
   ScriptedInput& keys() { return keys_; }
+  NullAudioOutput& audio() { return *audio_; }
   const TempFolder& folder() const { return folder_; }
   int64_t Frame() const { return engine_->Time().frame; }
 
@@ -54,6 +61,8 @@ class HeadlessEngine {
   std::shared_ptr<CapturingLogSink> log_;
   ScopedLogSink scoped_log_;
   ScriptedInput keys_;
+  std::shared_ptr<NullAudioOutput> audio_ = std::make_shared<NullAudioOutput>();
+  std::shared_ptr<AudioOutput> previous_audio_;
   std::unique_ptr<Engine> engine_;
 };
 

@@ -1,0 +1,334 @@
+#include "platform/render/sdl_window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/screen.h"
+
+namespace platform {
+
+namespace {
+
+Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+struct TextKey {
+  std::string text;
+  int size;
+  uint32_t rgba;
+  int wrap;
+  bool operator<(const TextKey& o) const {
+    return std::tie(text, size, rgba, wrap) < std::tie(o.text, o.size, o.rgba, o.wrap);
+  }
+};
+
+struct CachedText {
+  SDL_Texture* texture = nullptr;
+  int width = 0, height = 0;
+  bool used = false;
+};
+
+struct CachedTexture {
+  std::weak_ptr<const Texture> source;
+  uint64_t revision = 0;
+  SDL_Texture* texture = nullptr;
+};
+
+}  // namespace
+
+struct SdlWindow::Impl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::filesystem::path font_path;
+  std::map<int, TTF_Font*> fonts;
+  std::map<TextKey, CachedText> texts;
+  std::map<const Texture*, CachedTexture> textures;
+  DrawList last;
+  int width = 0, height = 0;
+  SDL_FingerID finger = 0;
+  bool finger_down = false;
+  bool ttf_started = false;
+
+  ~Impl() {
+    for (auto& [k, t] : texts) SDL_DestroyTexture(t.texture);
+    for (auto& [k, t] : textures) SDL_DestroyTexture(t.texture);
+    for (auto& [k, f] : fonts) TTF_CloseFont(f);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (ttf_started) TTF_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  TTF_Font* Font(int size) {
+    auto it = fonts.find(size);
+    if (it != fonts.end()) return it->second;
+    TTF_Font* font = TTF_OpenFont(font_path.c_str(), size);
+    if (!font) Log::Error("render: cannot open the font " + font_path.string() + ": " + TTF_GetError());
+    fonts[size] = font;
+    return font;
+  }
+
+  SDL_Texture* TextureFor(const std::shared_ptr<const Texture>& t) {
+    if (!t || t->width <= 0 || t->height <= 0 ||
+        t->rgba.size() < static_cast<size_t>(t->width) * t->height * 4)
+      return nullptr;
+    CachedTexture& c = textures[t.get()];
+    if (c.texture && c.revision == t->revision && c.source.lock() == t) return c.texture;
+    if (c.texture) SDL_DestroyTexture(c.texture);
+    c.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t->width, t->height);
+    if (!c.texture) return nullptr;
+    // Rows are kept bottom first; SDL wants the top row first.
+    std::vector<uint8_t> flipped(t->rgba.size());
+    const size_t row = static_cast<size_t>(t->width) * 4;
+    for (int y = 0; y < t->height; ++y)
+      std::copy_n(&t->rgba[static_cast<size_t>(y) * row], row, &flipped[static_cast<size_t>(t->height - 1 - y) * row]);
+    SDL_UpdateTexture(c.texture, nullptr, flipped.data(), static_cast<int>(row));
+    SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+    c.source = t;
+    c.revision = t->revision;
+    return c.texture;
+  }
+
+  void DropUnused() {
+    for (auto it = texts.begin(); it != texts.end();) {
+      if (!it->second.used) {
+        SDL_DestroyTexture(it->second.texture);
+        it = texts.erase(it);
+      } else {
+        it->second.used = false;
+        ++it;
+      }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+      if (it->second.source.expired()) {
+        SDL_DestroyTexture(it->second.texture);
+        it = textures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  void SetClip(const std::optional<Rect>& clip) {
+    if (!clip) {
+      SDL_RenderSetClipRect(renderer, nullptr);
+      return;
+    }
+    const SDL_Rect r{static_cast<int>(std::floor(clip->x)), static_cast<int>(std::floor(height - clip->y - clip->height)),
+                     static_cast<int>(std::ceil(clip->width)), static_cast<int>(std::ceil(clip->height))};
+    SDL_RenderSetClipRect(renderer, &r);
+  }
+
+  void DrawMesh(const Mesh& mesh) {
+    std::vector<SDL_Vertex> vertices;
+    vertices.reserve(mesh.vertices.size());
+    for (const MeshVertex& v : mesh.vertices)
+      vertices.push_back({{v.position.x, static_cast<float>(height) - v.position.y}, ToSdl(v.color),
+                          {v.uv.x, 1.0f - v.uv.y}});
+    std::vector<int> indices(mesh.indices.begin(), mesh.indices.end());
+    SDL_RenderGeometry(renderer, TextureFor(mesh.texture), vertices.data(), static_cast<int>(vertices.size()),
+                       indices.data(), static_cast<int>(indices.size()));
+  }
+
+  void DrawText(const TextDraw& t) {
+    const int size = std::max(1, static_cast<int>(std::lround(t.pixel_size)));
+    TTF_Font* font = Font(size);
+    if (!font) return;
+    const SDL_Color color = ToSdl(t.color);
+    const uint32_t rgba = (uint32_t{color.r} << 24) | (uint32_t{color.g} << 16) | (uint32_t{color.b} << 8) | color.a;
+    const int wrap = t.wrap ? std::max(1, static_cast<int>(t.rect.width)) : 0;
+    CachedText& cached = texts[{t.text, size, rgba, wrap}];
+    if (!cached.texture) {
+      SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, t.text.c_str(), color, static_cast<Uint32>(wrap));
+      if (!surface) return;
+      cached.texture = SDL_CreateTextureFromSurface(renderer, surface);
+      cached.width = surface->w;
+      cached.height = surface->h;
+      SDL_FreeSurface(surface);
+      if (!cached.texture) return;
+    }
+    cached.used = true;
+    const int a = static_cast<int>(t.alignment);
+    const float ax = static_cast<float>(a % 3) / 2.0f;  // 0 left, 0.5 centre, 1 right
+    const float ay = static_cast<float>(a / 3) / 2.0f;  // 0 upper, 0.5 middle, 1 lower
+    const float top = static_cast<float>(height) - (t.rect.y + t.rect.height);
+    const SDL_FRect dst{t.rect.x + (t.rect.width - cached.width) * ax, top + (t.rect.height - cached.height) * ay,
+                        static_cast<float>(cached.width), static_cast<float>(cached.height)};
+    SDL_RenderCopyF(renderer, cached.texture, nullptr, &dst);
+  }
+
+  void DrawFrame(const DrawList& frame) {
+    const SDL_Color clear = ToSdl(frame.clear_color);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer);
+    for (const DrawItem& item : frame.items) {
+      SetClip(item.clip);
+      if (item.kind == DrawItem::Kind::Mesh) DrawMesh(item.mesh);
+      else DrawText(item.text);
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+  }
+};
+
+SdlWindow::SdlWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlWindow::~SdlWindow() = default;
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::string& error) {
+  if (options.offscreen) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot start SDL video (is there a display?): ") + SDL_GetError();
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->font_path = options.font;
+  impl->width = std::max(options.width, 1);
+  impl->height = std::max(options.height, 1);
+  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, impl->width,
+                                  impl->height, options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
+  if (!impl->window) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  const Uint32 flags = options.offscreen ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
+  impl->renderer = SDL_CreateRenderer(impl->window, -1, flags);
+  if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!impl->renderer) {
+    error = std::string("cannot create a renderer: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
+  if (TTF_Init() != 0) {
+    error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+    return nullptr;
+  }
+  impl->ttf_started = true;
+  if (!std::filesystem::exists(options.font)) {
+    error = "the font " + options.font.string() + " is missing (install fonts-wqy-microhei)";
+    return nullptr;
+  }
+  if (!impl->Font(24)) {
+    error = "cannot open the font " + options.font.string();
+    return nullptr;
+  }
+  Screen::SetSize(impl->width, impl->height);
+  return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(impl)));
+}
+
+void SdlWindow::Draw(const DrawList& frame) {
+  impl_->DrawFrame(frame);
+  SDL_RenderPresent(impl_->renderer);
+  impl_->DropUnused();
+  impl_->last = frame;
+}
+
+bool SdlWindow::SaveScreenshot(const std::filesystem::path& path, std::string& error) {
+  // Read back a fresh drawing of the last frame: what a presented buffer holds afterwards is not defined.
+  impl_->DrawFrame(impl_->last);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, impl_->width, impl_->height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    error = std::string("cannot make a surface: ") + SDL_GetError();
+    return false;
+  }
+  bool ok = SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
+  if (!ok) error = std::string("cannot read the frame's pixels: ") + SDL_GetError();
+  if (ok && IMG_SavePNG(surface, path.c_str()) != 0) {
+    error = "cannot write " + path.string() + ": " + IMG_GetError();
+    ok = false;
+  }
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+void SdlWindow::PumpEvents(Engine& engine) {
+  Input& input = engine.GetInput();
+  const float h = static_cast<float>(impl_->height);
+  auto pointer = [&](PointerEvent::Kind kind, float x, float y, int button) {
+    input.QueuePointer({kind, {x, h - y}, button});
+  };
+  auto mouse_button = [](Uint8 b) { return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : 2; };
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        engine.Quit();
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (e.key.repeat) break;
+        if (const KeyCode code = KeyCodeFromSdlKey(e.key.keysym.sym); code != KeyCode::None)
+          input.QueueKey(code, e.type == SDL_KEYDOWN);
+        break;
+      case SDL_MOUSEMOTION:
+        pointer(PointerEvent::Kind::Move, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), 0);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        pointer(e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::ButtonDown : PointerEvent::Kind::ButtonUp,
+                static_cast<float>(e.button.x), static_cast<float>(e.button.y), mouse_button(e.button.button));
+        break;
+      case SDL_FINGERDOWN:
+        if (impl_->finger_down) break;  // the first finger is the pointer
+        impl_->finger_down = true;
+        impl_->finger = e.tfinger.fingerId;
+        pointer(PointerEvent::Kind::ButtonDown, e.tfinger.x * impl_->width, e.tfinger.y * h, 0);
+        break;
+      case SDL_FINGERMOTION:
+        if (impl_->finger_down && e.tfinger.fingerId == impl_->finger)
+          pointer(PointerEvent::Kind::Move, e.tfinger.x * impl_->width, e.tfinger.y * h, 0);
+        break;
+      case SDL_FINGERUP:
+        if (impl_->finger_down && e.tfinger.fingerId == impl_->finger) {
+          impl_->finger_down = false;
+          pointer(PointerEvent::Kind::ButtonUp, e.tfinger.x * impl_->width, e.tfinger.y * h, 0);
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_ENTER) input.QueuePointer({PointerEvent::Kind::Enter, {}, 0});
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) input.QueuePointer({PointerEvent::Kind::Leave, {}, 0});
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          impl_->width = std::max(e.window.data1, 1);
+          impl_->height = std::max(e.window.data2, 1);
+          Screen::SetSize(impl_->width, impl_->height);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+KeyCode KeyCodeFromSdlKey(int32_t sdl_key) {
+  if ((sdl_key >= SDLK_a && sdl_key <= SDLK_z) || (sdl_key >= SDLK_0 && sdl_key <= SDLK_9))
+    return static_cast<KeyCode>(sdl_key);  // the same numbers in both
+  switch (sdl_key) {
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
+    case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_RETURN: return KeyCode::Return;
+    case SDLK_ESCAPE: return KeyCode::Escape;
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_DELETE: return KeyCode::Delete;
+    case SDLK_KP_ENTER: return KeyCode::KeypadEnter;
+    case SDLK_UP: return KeyCode::UpArrow;
+    case SDLK_DOWN: return KeyCode::DownArrow;
+    case SDLK_RIGHT: return KeyCode::RightArrow;
+    case SDLK_LEFT: return KeyCode::LeftArrow;
+    case SDLK_HOME: return KeyCode::Home;
+    case SDLK_END: return KeyCode::End;
+    case SDLK_PAGEUP: return KeyCode::PageUp;
+    case SDLK_PAGEDOWN: return KeyCode::PageDown;
+    default: return KeyCode::None;
+  }
+}
+
+}  // namespace platform

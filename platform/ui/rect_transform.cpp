@@ -1,0 +1,109 @@
+#include "platform/ui/rect_transform.h"
+
+#include <cmath>
+
+#include "platform/scene/game_object.h"
+#include "platform/ui/camera.h"
+
+namespace platform {
+
+namespace {
+Vec2 LerpVec(Vec2 a, Vec2 b, Vec2 t) { return {Lerp(a.x, b.x, t.x), Lerp(a.y, b.y, t.y)}; }
+}  // namespace
+
+RectTransform* RectTransform::ParentRect() const {
+  GameObject* parent = gameObject().Parent();
+  return parent ? parent->GetComponent<RectTransform>() : nullptr;
+}
+
+Vec2 RectTransform::Size() const {
+  const RectTransform* parent = ParentRect();
+  const Vec2 parent_size = parent ? parent->Size() : Vec2{};
+  const Vec2 span = anchor_max - anchor_min;
+  return {parent_size.x * span.x + size_delta.x, parent_size.y * span.y + size_delta.y};
+}
+
+void RectTransform::SetSize(Vec2 size) { size_delta = size_delta + (size - Size()); }
+
+Rect RectTransform::LocalRect() const {
+  const Vec2 size = Size();
+  return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+Vec2 RectTransform::AnchorReference() const {
+  const RectTransform* parent = ParentRect();
+  if (!parent) return {};
+  const Rect r = parent->LocalRect();
+  const Vec2 anchor = LerpVec(anchor_min, anchor_max, pivot);
+  return {r.x + r.width * anchor.x, r.y + r.height * anchor.y};
+}
+
+Vec2 RectTransform::AnchoredPosition() const { return gameObject().LocalPosition().xy() - AnchorReference(); }
+
+void RectTransform::SetAnchoredPosition(Vec2 position) {
+  const Vec2 p = AnchorReference() + position;
+  gameObject().SetLocalPosition({p.x, p.y, gameObject().LocalPosition().z});
+}
+
+void RectTransform::Place(Vec2 anchor, Vec2 anchored_position, Vec2 size) {
+  anchor_min = anchor_max = anchor;
+  size_delta = size;
+  SetAnchoredPosition(anchored_position);
+}
+
+void RectTransform::Stretch() {
+  anchor_min = {0, 0};
+  anchor_max = {1, 1};
+  size_delta = {0, 0};
+  SetAnchoredPosition({0, 0});
+}
+
+void RectTransform::WorldCorners(Vec3 (&corners)[4]) const {
+  const Rect r = LocalRect();
+  const Mat4 m = gameObject().LocalToWorld();
+  corners[0] = m.MultiplyPoint({r.x, r.y, 0});
+  corners[1] = m.MultiplyPoint({r.x + r.width, r.y, 0});
+  corners[2] = m.MultiplyPoint({r.x + r.width, r.y + r.height, 0});
+  corners[3] = m.MultiplyPoint({r.x, r.y + r.height, 0});
+}
+
+namespace RectTransformUtility {
+
+bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vec2 screen, const Camera* camera, Vec3& world) {
+  // A ray from the screen point along the view, met with the rectangle's plane.
+  Vec3 origin{screen.x, screen.y, 0};
+  Vec3 direction{0, 0, 1};
+  if (camera) {
+    origin = camera->ScreenToWorldPoint({screen.x, screen.y, 0});
+    direction = camera->Forward();
+  }
+  const GameObject& object = rect.gameObject();
+  const Vec3 normal = object.Rotation().Rotate({0, 0, 1});
+  const Vec3 point = object.Position();
+  const float denom = normal.x * direction.x + normal.y * direction.y + normal.z * direction.z;
+  if (std::fabs(denom) < 1e-6f) return false;
+  const Vec3 to_plane = point - origin;
+  const float t = (normal.x * to_plane.x + normal.y * to_plane.y + normal.z * to_plane.z) / denom;
+  world = origin + direction * t;
+  return true;
+}
+
+bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screen, const Camera* camera, Vec2& local) {
+  Vec3 world;
+  if (!ScreenPointToWorldPointInRectangle(rect, screen, camera, world)) return false;
+  local = rect.gameObject().InverseTransformPoint(world).xy();
+  return true;
+}
+
+bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screen, const Camera* camera) {
+  Vec2 local;
+  return ScreenPointToLocalPointInRectangle(rect, screen, camera, local) && rect.LocalRect().Contains(local);
+}
+
+Vec2 WorldToScreenPoint(const Camera* camera, Vec3 world) {
+  return camera ? camera->WorldToScreenPoint(world).xy() : world.xy();
+}
+
+}  // namespace RectTransformUtility
+
+}  // namespace platform

@@ -22,6 +22,7 @@ struct SdlAudioOutput::Impl {
   ~Impl() {
     if (device) SDL_CloseAudioDevice(device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 
   Voice* Find(VoiceId id) {

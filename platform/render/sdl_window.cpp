@@ -47,7 +47,9 @@ struct CachedTexture {
 
 struct SdlWindow::Impl {
   SDL_Window* window = nullptr;
+  SDL_Surface* target = nullptr;  // offscreen: the software renderer draws here
   SDL_Renderer* renderer = nullptr;
+  bool video_started = false;
   std::filesystem::path font_path;
   std::map<int, TTF_Font*> fonts;
   std::map<TextKey, CachedText> texts;
@@ -64,8 +66,10 @@ struct SdlWindow::Impl {
     for (auto& [k, f] : fonts) TTF_CloseFont(f);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
+    if (target) SDL_FreeSurface(target);
     if (ttf_started) TTF_Quit();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // the last user frees SDL's own state too
   }
 
   TTF_Font* Font(int size) {
@@ -184,28 +188,38 @@ SdlWindow::SdlWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlWindow::~SdlWindow() = default;
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::string& error) {
-  if (options.offscreen) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot start SDL video (is there a display?): ") + SDL_GetError();
-    return nullptr;
-  }
   auto impl = std::make_unique<Impl>();
   impl->font_path = options.font;
   impl->width = std::max(options.width, 1);
   impl->height = std::max(options.height, 1);
-  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, impl->width,
-                                  impl->height, options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
-  if (!impl->window) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
-    return nullptr;
-  }
-  const Uint32 flags = options.offscreen ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
-  impl->renderer = SDL_CreateRenderer(impl->window, -1, flags);
-  if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
-  if (!impl->renderer) {
-    error = std::string("cannot create a renderer: ") + SDL_GetError();
-    return nullptr;
+  if (options.offscreen) {
+    // SDL's software renderer on a surface of our own: no display, no video driver and no GPU stack involved.
+    impl->target = SDL_CreateRGBSurfaceWithFormat(0, impl->width, impl->height, 32, SDL_PIXELFORMAT_RGBA32);
+    impl->renderer = impl->target ? SDL_CreateSoftwareRenderer(impl->target) : nullptr;
+    if (!impl->renderer) {
+      error = std::string("cannot create an offscreen renderer: ") + SDL_GetError();
+      return nullptr;
+    }
+  } else {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = std::string("cannot start SDL video (is there a display?): ") + SDL_GetError();
+      return nullptr;
+    }
+    impl->video_started = true;
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    impl->width, impl->height, SDL_WINDOW_RESIZABLE);
+    if (!impl->window) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return nullptr;
+    }
+    impl->renderer =
+        SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl->renderer) {
+      error = std::string("cannot create a renderer: ") + SDL_GetError();
+      return nullptr;
+    }
   }
   SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
   if (TTF_Init() != 0) {

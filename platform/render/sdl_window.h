@@ -1,6 +1,6 @@
 #pragma once
-// The window backend, on SDL2: a window (or, with offscreen, SDL's offscreen video driver and the software
-// renderer, for screenshots without a display) that draws DrawLists with CJK text through SDL2_ttf, writes PNG
+// The window backend, on SDL2: a window (or, with offscreen, SDL's software renderer drawing into a surface of its
+// own, for screenshots without a display) that draws DrawLists with CJK text through SDL2_ttf, writes PNG
 // screenshots, and moves window events into the engine: keys to the system's key codes, mouse and touch to the real
 // pointer (origin at the bottom left, y up), closing the window to Engine::Quit. The screen size follows the
 // window. Also the real audio output, mixing voices on SDL's audio thread. Main thread only, except where noted.

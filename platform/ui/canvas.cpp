@@ -44,6 +44,11 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder(Engine& engine) {
   return roots;
 }
 
+void Canvas::Awake() {
+  if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
+  UpdatePlacement();
+}
+
 void Canvas::UpdatePlacement() {
   if (render_mode == RenderMode::WorldSpace) return;
   auto* rect = GetComponent<RectTransform>();

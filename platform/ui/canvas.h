@@ -61,6 +61,10 @@ class Canvas : public Component {
   void UpdatePlacement();
   // The enabled graphics on active objects below this canvas, parent before children (later ones draw on top).
   void CollectGraphics(std::vector<Graphic*>& out) const;
+
+ protected:
+  // A canvas always has its rectangle, so children laid out before the first frame see its size.
+  void Awake() override;
 };
 
 }  // namespace platform

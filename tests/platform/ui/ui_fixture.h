@@ -35,7 +35,6 @@ class UiFixture {
     module->InstallSource(&pointer);
     canvas_object = h.engine().CreateObject("Canvas");
     canvas = canvas_object->AddComponent<Canvas>();
-    canvas->UpdatePlacement();
   }
   ~UiFixture() {
     if (module && !module->IsDestroyed()) module->RemoveSource(&pointer);

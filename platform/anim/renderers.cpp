@@ -81,15 +81,19 @@ void LineRenderer::BuildWorldMesh(Mesh& out) const {
   if (points.size() < 2) return;
   const float last = static_cast<float>(points.size() - 1);
   for (size_t i = 0; i + 1 < points.size(); ++i) {
-    const Vec3 a = points[i], b = points[i + 1];
-    const Vec2 d = (b - a).xy();
+    const Vec3 a0 = points[i], b0 = points[i + 1];
+    const Vec2 d = (b0 - a0).xy();
     const float len = d.Length();
     if (len <= 0) continue;
     const Vec2 n{-d.y / len, d.x / len};
+    const Vec2 along{d.x / len, d.y / len};
     const float ta = static_cast<float>(i) / last, tb = static_cast<float>(i + 1) / last;
     const float wa = Lerp(start_width, end_width, ta) / 2, wb = Lerp(start_width, end_width, tb) / 2;
     const Color ca = Tinted(LerpColor(start_color, end_color, ta));
     const Color cb = Tinted(LerpColor(start_color, end_color, tb));
+    // Inner ends reach a little into the neighbouring segments, so bends show no seams.
+    const float reach_a = i > 0 ? wa / 2 : 0.0f, reach_b = i + 2 < points.size() ? wb / 2 : 0.0f;
+    const Vec3 a = a0 - Vec3(along * reach_a), b = b0 + Vec3(along * reach_b);
     const auto base = static_cast<uint32_t>(out.vertices.size());
     out.vertices.push_back({{a.x - n.x * wa, a.y - n.y * wa, a.z}, ca, {0, 0}});
     out.vertices.push_back({{b.x - n.x * wb, b.y - n.y * wb, b.z}, cb, {1, 0}});

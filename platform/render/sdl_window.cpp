@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/render/sdl_text.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/screen.h"
 
@@ -26,8 +27,9 @@ struct TextKey {
   int size;
   uint32_t rgba;
   int wrap;
+  int align;
   bool operator<(const TextKey& o) const {
-    return std::tie(text, size, rgba, wrap) < std::tie(o.text, o.size, o.rgba, o.wrap);
+    return std::tie(text, size, rgba, wrap, align) < std::tie(o.text, o.size, o.rgba, o.wrap, o.align);
   }
 };
 
@@ -50,8 +52,7 @@ struct SdlWindow::Impl {
   SDL_Surface* target = nullptr;  // offscreen: the software renderer draws here
   SDL_Renderer* renderer = nullptr;
   bool video_started = false;
-  std::filesystem::path font_path;
-  std::map<int, TTF_Font*> fonts;
+  std::unique_ptr<TextRasterizer> text;
   std::map<TextKey, CachedText> texts;
   std::map<const Texture*, CachedTexture> textures;
   DrawList last;
@@ -63,22 +64,13 @@ struct SdlWindow::Impl {
   ~Impl() {
     for (auto& [k, t] : texts) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : textures) SDL_DestroyTexture(t.texture);
-    for (auto& [k, f] : fonts) TTF_CloseFont(f);
+    text.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     if (target) SDL_FreeSurface(target);
     if (ttf_started) TTF_Quit();
     if (video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // the last user frees SDL's own state too
-  }
-
-  TTF_Font* Font(int size) {
-    auto it = fonts.find(size);
-    if (it != fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(font_path.c_str(), size);
-    if (!font) Log::Error("render: cannot open the font " + font_path.string() + ": " + TTF_GetError());
-    fonts[size] = font;
-    return font;
   }
 
   SDL_Texture* TextureFor(const std::shared_ptr<const Texture>& t) {
@@ -145,14 +137,15 @@ struct SdlWindow::Impl {
 
   void DrawText(const TextDraw& t) {
     const int size = std::max(1, static_cast<int>(std::lround(t.pixel_size)));
-    TTF_Font* font = Font(size);
-    if (!font) return;
     const SDL_Color color = ToSdl(t.color);
     const uint32_t rgba = (uint32_t{color.r} << 24) | (uint32_t{color.g} << 16) | (uint32_t{color.b} << 8) | color.a;
     const int wrap = t.wrap ? std::max(1, static_cast<int>(t.rect.width)) : 0;
-    CachedText& cached = texts[{t.text, size, rgba, wrap}];
+    const int a = static_cast<int>(t.alignment);
+    const float ax = static_cast<float>(a % 3) / 2.0f;  // 0 left, 0.5 centre, 1 right
+    const float ay = static_cast<float>(a / 3) / 2.0f;  // 0 upper, 0.5 middle, 1 lower
+    CachedText& cached = texts[{t.text, size, rgba, wrap, a % 3}];
     if (!cached.texture) {
-      SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, t.text.c_str(), color, static_cast<Uint32>(wrap));
+      SDL_Surface* surface = text->Render(t.text, size, rgba, wrap, ax);
       if (!surface) return;
       cached.texture = SDL_CreateTextureFromSurface(renderer, surface);
       cached.width = surface->w;
@@ -161,9 +154,6 @@ struct SdlWindow::Impl {
       if (!cached.texture) return;
     }
     cached.used = true;
-    const int a = static_cast<int>(t.alignment);
-    const float ax = static_cast<float>(a % 3) / 2.0f;  // 0 left, 0.5 centre, 1 right
-    const float ay = static_cast<float>(a / 3) / 2.0f;  // 0 upper, 0.5 middle, 1 lower
     const float top = static_cast<float>(height) - (t.rect.y + t.rect.height);
     const SDL_FRect dst{t.rect.x + (t.rect.width - cached.width) * ax, top + (t.rect.height - cached.height) * ay,
                         static_cast<float>(cached.width), static_cast<float>(cached.height)};
@@ -189,7 +179,7 @@ SdlWindow::~SdlWindow() = default;
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::string& error) {
   auto impl = std::make_unique<Impl>();
-  impl->font_path = options.font;
+  impl->text = std::make_unique<TextRasterizer>(options.font, options.latin_font);
   impl->width = std::max(options.width, 1);
   impl->height = std::max(options.height, 1);
   if (options.offscreen) {
@@ -227,14 +217,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     return nullptr;
   }
   impl->ttf_started = true;
-  if (!std::filesystem::exists(options.font)) {
-    error = "the font " + options.font.string() + " is missing (install fonts-wqy-microhei)";
-    return nullptr;
-  }
-  if (!impl->Font(24)) {
-    error = "cannot open the font " + options.font.string();
-    return nullptr;
-  }
+  if (!impl->text->Check(error)) return nullptr;
   Screen::SetSize(impl->width, impl->height);
   return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(impl)));
 }

@@ -17,6 +17,8 @@
 namespace platform {
 
 inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+// Latin text, pinyin tone marks included (the CJK font lacks some of them); optional.
+inline constexpr const char* kDefaultLatinFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 struct WindowOptions {
   std::string title = "qev";
@@ -24,6 +26,7 @@ struct WindowOptions {
   int height = 720;
   bool offscreen = false;
   std::filesystem::path font = kDefaultFontPath;
+  std::filesystem::path latin_font = kDefaultLatinFontPath;
 };
 
 class SdlWindow final : public RenderBackend {

@@ -34,6 +34,7 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder(Engine& engine) {
     GameObject* parent = c->gameObject().Parent();
     if (parent && parent->GetComponentInParent<Canvas>()) continue;
     c->UpdatePlacement();
+    c->RefreshLayout();
     roots.push_back(c);
   }
   auto key = [](const Canvas* c) {
@@ -68,6 +69,13 @@ void Canvas::UpdatePlacement() {
   object.SetRotation(cam->gameObject().Rotation());
   object.SetPosition(cam->gameObject().Position() + cam->Forward() * plane_distance);
   object.SetLocalScale({units, units, units});
+}
+
+void Canvas::RefreshLayout() {
+  gameObject().VisitDepthFirst(false, [](const GameObject& o) {
+    if (auto* rect = o.GetComponent<RectTransform>()) rect->Refresh();
+    return true;
+  });
 }
 
 void Canvas::CollectGraphics(std::vector<Graphic*>& out) const {

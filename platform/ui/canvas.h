@@ -5,7 +5,8 @@
 //   ScreenSpaceCamera:  covers the screen at plane_distance in front of its camera and is seen through it (without
 //                       a camera it behaves as an overlay).
 //   WorldSpace:         placed like any object; seen through its camera, else the main camera.
-// The canvas keeps its own placement up to date whenever its geometry is asked for (DrawOrder). Main thread only.
+// The canvas keeps its own placement and its tree's layout up to date whenever the draw order is asked for (hit
+// testing, drawing). Main thread only.
 
 #include <cstdint>
 #include <vector>
@@ -59,6 +60,8 @@ class Canvas : public Component {
   static std::vector<Canvas*> RootCanvasesInDrawOrder(Engine& engine);
   // Updates the placement of a screen-space canvas from the screen and its camera.
   void UpdatePlacement();
+  // Re-lays every rectangle below the canvas against its parent's current rectangle, parents first.
+  void RefreshLayout();
   // The enabled graphics on active objects below this canvas, parent before children (later ones draw on top).
   void CollectGraphics(std::vector<Graphic*>& out) const;
 

@@ -38,11 +38,34 @@ Vec2 RectTransform::AnchorReference() const {
   return {r.x + r.width * anchor.x, r.y + r.height * anchor.y};
 }
 
-Vec2 RectTransform::AnchoredPosition() const { return gameObject().LocalPosition().xy() - AnchorReference(); }
+void RectTransform::Sync() const {
+  const Vec2 local = gameObject().LocalPosition().xy();
+  if (synced_ && local == written_) return;
+  anchored_ = local - AnchorReference();
+  synced_ = true;
+  const_cast<RectTransform*>(this)->written_ = local;
+}
+
+void RectTransform::Apply() {
+  const Vec2 p = AnchorReference() + anchored_;
+  gameObject().SetLocalPosition({p.x, p.y, gameObject().LocalPosition().z});
+  written_ = p;
+  synced_ = true;
+}
+
+Vec2 RectTransform::AnchoredPosition() const {
+  Sync();
+  return anchored_;
+}
 
 void RectTransform::SetAnchoredPosition(Vec2 position) {
-  const Vec2 p = AnchorReference() + position;
-  gameObject().SetLocalPosition({p.x, p.y, gameObject().LocalPosition().z});
+  anchored_ = position;
+  Apply();
+}
+
+void RectTransform::Refresh() {
+  Sync();
+  Apply();
 }
 
 void RectTransform::Place(Vec2 anchor, Vec2 anchored_position, Vec2 size) {

@@ -1,9 +1,10 @@
 #pragma once
 // UI rectangles. A RectTransform sits on a UI object and gives it a size, anchors in its parent's rectangle and a
-// pivot. The object's transform stays the one truth of its placement: the anchored position is the pivot's offset
-// from the anchor reference point, read from and written to the object's local position, so moving the object by
-// code or by tweens moves the rectangle. Sizes and positions are in the parent's local units (canvas units).
-// Main thread only.
+// pivot. The anchored position is the pivot's offset from the anchor reference point in the parent's rectangle; it
+// is written to the object's local position, and it stays put when the parent's rectangle changes (the canvases
+// re-lay their trees every frame before hit testing and drawing, or Refresh does it at once). Moving the object
+// itself (code, tweens) moves the rectangle: the next read takes the new anchored position from the object. Sizes and
+// positions are in the parent's local units (canvas units). Main thread only.
 
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
@@ -52,9 +53,17 @@ class RectTransform : public Component {
   void Stretch();
   // World corners counter-clockwise from the bottom left.
   void WorldCorners(Vec3 (&corners)[4]) const;
+  // Places the object from the anchored position against the parent's current rectangle.
+  void Refresh();
 
  private:
   Vec2 AnchorReference() const;
+  // Takes the anchored position from the object when something else moved it.
+  void Sync() const;
+  void Apply();
+  mutable Vec2 anchored_;
+  mutable bool synced_ = false;
+  Vec2 written_;  // the local position last written
 };
 
 // Conversions between screen points and UI rectangles. `camera` is the camera of the rectangle's canvas (nullptr

@@ -72,6 +72,32 @@ TEST(SdlWindow, OffscreenFrameWithChineseTextBecomesAPng) {
   EXPECT_NE(error.find("cannot write"), std::string::npos);
 }
 
+TEST(SdlWindow, ThirdToneMarksAreDrawn) {
+  // The CJK font draws blank glyphs for these vowels; the Latin font must stand in.
+  HeadlessEngine h;
+  std::string error;
+  auto window = SdlWindow::Open({"test", 200, 100, true}, error);
+  ASSERT_NE(window, nullptr) << error;
+  auto* canvas = h.engine().CreateObject("Canvas")->AddComponent<Canvas>();
+  GameObject* label = h.engine().CreateObject("Label", &canvas->gameObject());
+  label->AddComponent<RectTransform>()->Stretch();
+  auto* text = label->AddComponent<Text>();
+  text->SetText("ǎǐǒǔǚ");
+  text->font_size = 40;
+  DrawList frame;
+  CollectDrawList(h.engine(), frame);
+  window->Draw(frame);
+  const auto path = h.folder() / "tones.png";
+  ASSERT_TRUE(window->SaveScreenshot(path, error)) << error;
+  SDL_Surface* png = IMG_Load(path.c_str());
+  ASSERT_NE(png, nullptr);
+  int lit = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) lit += PixelAt(png, x, y).r > 128 ? 1 : 0;
+  SDL_FreeSurface(png);
+  EXPECT_GT(lit, 300);
+}
+
 TEST(SdlWindow, AMissingFontIsAClearError) {
   std::string error;
   auto window = SdlWindow::Open({"test", 64, 64, true, "/nonexistent/font.ttc"}, error);

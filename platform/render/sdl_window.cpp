@@ -197,6 +197,15 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
       return nullptr;
     }
     impl->video_started = true;
+    // Without a display SDL falls back to drivers that show nothing; a window nobody sees is an error, unless the
+    // user chose such a driver on purpose.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !(chosen && driver == chosen)) {
+      error = "no display found (SDL could only start its \"" + driver +
+              "\" video driver); set DISPLAY or WAYLAND_DISPLAY";
+      return nullptr;
+    }
     impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     impl->width, impl->height, SDL_WINDOW_RESIZABLE);
     if (!impl->window) {

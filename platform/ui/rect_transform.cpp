@@ -92,29 +92,38 @@ void RectTransform::WorldCorners(Vec3 (&corners)[4]) const {
 
 namespace RectTransformUtility {
 
-bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vec2 screen, const Camera* camera, Vec3& world) {
-  // A ray from the screen point along the view, met with the rectangle's plane.
+namespace {
+
+// The point of the rectangle's plane under the screen point: a ray from the screen point along the view, met with
+// the plane through the object's origin. `to_world` is the object's local-to-world matrix.
+bool PlanePoint(const Mat4& to_world, Vec2 screen, const Camera* camera, Vec3& world) {
   Vec3 origin{screen.x, screen.y, 0};
   Vec3 direction{0, 0, 1};
   if (camera) {
     origin = camera->ScreenToWorldPoint({screen.x, screen.y, 0});
     direction = camera->Forward();
   }
-  const GameObject& object = rect.gameObject();
-  const Vec3 normal = object.Rotation().Rotate({0, 0, 1});
-  const Vec3 point = object.Position();
+  const Vec3 normal = to_world.MultiplyVector({0, 0, 1});
+  const Vec3 point = to_world.MultiplyPoint({0, 0, 0});
   const float denom = normal.x * direction.x + normal.y * direction.y + normal.z * direction.z;
-  if (std::fabs(denom) < 1e-6f) return false;
+  if (std::fabs(denom) < 1e-12f) return false;
   const Vec3 to_plane = point - origin;
   const float t = (normal.x * to_plane.x + normal.y * to_plane.y + normal.z * to_plane.z) / denom;
   world = origin + direction * t;
   return true;
 }
 
+}  // namespace
+
+bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vec2 screen, const Camera* camera, Vec3& world) {
+  return PlanePoint(rect.gameObject().LocalToWorld(), screen, camera, world);
+}
+
 bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screen, const Camera* camera, Vec2& local) {
+  const Mat4 to_world = rect.gameObject().LocalToWorld();
   Vec3 world;
-  if (!ScreenPointToWorldPointInRectangle(rect, screen, camera, world)) return false;
-  local = rect.gameObject().InverseTransformPoint(world).xy();
+  if (!PlanePoint(to_world, screen, camera, world)) return false;
+  local = to_world.Inverse().MultiplyPoint(world).xy();
   return true;
 }
 

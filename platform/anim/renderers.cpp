@@ -5,15 +5,9 @@
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/ui/blend.h"
 
 namespace platform {
-
-namespace {
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-Color LerpColor(Color a, Color b, float t) {
-  return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
-}
-}  // namespace
 
 Color Renderer2D::GetColorProperty(const std::string& name, Color fallback) const {
   return ResolveColor(material.get(), block_, name, fallback);

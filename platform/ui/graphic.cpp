@@ -5,13 +5,12 @@
 
 #include "platform/core/text.h"
 #include "platform/scene/game_object.h"
+#include "platform/ui/blend.h"
 #include "platform/ui/canvas.h"
 
 namespace platform {
 
 namespace {
-
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 // The quad of a local rectangle, as mesh corners.
 void RectCorners(const Rect& r, Vec3 (&corners)[4]) {
@@ -31,8 +30,6 @@ void SpriteUv(const Sprite* sprite, Vec2& uv_min, Vec2& uv_max) {
   uv_max = {(sprite->rect.x + sprite->rect.width) / w, (sprite->rect.y + sprite->rect.height) / h};
 }
 
-Vec2 LerpVec(Vec2 a, Vec2 b, Vec2 t) { return {Lerp(a.x, b.x, t.x), Lerp(a.y, b.y, t.y)}; }
-
 // A clockwise fan over the rectangle from the centre, covering `amount` of the full turn from `origin`.
 void RadialFill(const Rect& r, int origin, float amount, Color color, Vec2 uv_min, Vec2 uv_max, Mesh& out) {
   if (amount <= 0) return;
@@ -42,7 +39,7 @@ void RadialFill(const Rect& r, int origin, float amount, Color color, Vec2 uv_mi
   const int steps = std::max(2, static_cast<int>(std::ceil(64 * amount)));
   auto uv_of = [&](Vec2 p) {
     const Vec2 t{r.width > 0 ? (p.x - r.x) / r.width : 0, r.height > 0 ? (p.y - r.y) / r.height : 0};
-    return LerpVec(uv_min, uv_max, t);
+    return LerpPerAxis(uv_min, uv_max, t);
   };
   const auto base = static_cast<uint32_t>(out.vertices.size());
   out.vertices.push_back({{c.x, c.y, 0}, color, uv_of(c)});

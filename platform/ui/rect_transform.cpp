@@ -3,13 +3,10 @@
 #include <cmath>
 
 #include "platform/scene/game_object.h"
+#include "platform/ui/blend.h"
 #include "platform/ui/camera.h"
 
 namespace platform {
-
-namespace {
-Vec2 LerpVec(Vec2 a, Vec2 b, Vec2 t) { return {Lerp(a.x, b.x, t.x), Lerp(a.y, b.y, t.y)}; }
-}  // namespace
 
 RectTransform* RectTransform::ParentRect() const {
   GameObject* parent = gameObject().Parent();
@@ -34,7 +31,7 @@ Vec2 RectTransform::AnchorReference() const {
   const RectTransform* parent = ParentRect();
   if (!parent) return {};
   const Rect r = parent->LocalRect();
-  const Vec2 anchor = LerpVec(anchor_min, anchor_max, pivot);
+  const Vec2 anchor = LerpPerAxis(anchor_min, anchor_max, pivot);
   return {r.x + r.width * anchor.x, r.y + r.height * anchor.y};
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/scene/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/ui/blend.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 
@@ -19,10 +20,6 @@ std::vector<Selectable*>& Registry() {
 Color Scaled(Color c, float multiplier) {
   return {std::min(c.r * multiplier, 1.0f), std::min(c.g * multiplier, 1.0f), std::min(c.b * multiplier, 1.0f),
           std::min(c.a * multiplier, 1.0f)};
-}
-
-Color LerpColor(Color a, Color b, float t) {
-  return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
 }
 
 Vec2 DirectionVector(MoveDirection direction) {

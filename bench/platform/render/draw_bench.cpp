@@ -9,33 +9,24 @@
 namespace platform::bench {
 namespace {
 
-void BM_CollectDrawList500(benchmark::State& state) {
-  testing::HeadlessEngine h;
-  BuildControlGrid(h.engine());
-  h.RunFrames(1);
+// Collects every frame and hands it to the backend, when there is one.
+void DrawFrames(benchmark::State& state, RenderBackend* backend) {
+  ControlGridScene grid;
   DrawList frame;
   for (auto _ : state) {
-    CollectDrawList(h.engine(), frame);
+    CollectDrawList(grid.engine(), frame);
+    if (backend) backend->Draw(frame);
     benchmark::DoNotOptimize(frame.items.data());
   }
   state.counters["items"] = static_cast<double>(frame.items.size());
 }
-BENCHMARK(BM_CollectDrawList500);
 
-void DrawFrames(benchmark::State& state, RenderBackend& backend) {
-  testing::HeadlessEngine h;
-  BuildControlGrid(h.engine());
-  h.RunFrames(1);
-  DrawList frame;
-  for (auto _ : state) {
-    CollectDrawList(h.engine(), frame);
-    backend.Draw(frame);
-  }
-}
+void BM_CollectDrawList500(benchmark::State& state) { DrawFrames(state, nullptr); }
+BENCHMARK(BM_CollectDrawList500);
 
 void BM_NullRendererFrame500(benchmark::State& state) {
   NullRenderer renderer;
-  DrawFrames(state, renderer);
+  DrawFrames(state, &renderer);
 }
 BENCHMARK(BM_NullRendererFrame500);
 
@@ -46,7 +37,7 @@ void BM_OffscreenRendererFrame500(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  DrawFrames(state, *window);
+  DrawFrames(state, window.get());
 }
 BENCHMARK(BM_OffscreenRendererFrame500)->Unit(benchmark::kMillisecond);
 

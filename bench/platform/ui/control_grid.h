@@ -14,6 +14,18 @@ namespace platform::bench {
 inline constexpr int kColumns = 25;
 inline constexpr int kRows = 20;
 
+inline void BuildControlGrid(Engine& engine);
+
+// A headless engine holding the grid, one frame run so that everything has started.
+struct ControlGridScene {
+  ControlGridScene() {
+    BuildControlGrid(h.engine());
+    h.RunFrames(1);
+  }
+  Engine& engine() { return h.engine(); }
+  testing::HeadlessEngine h;
+};
+
 inline void BuildControlGrid(Engine& engine) {
   GameObject* system = engine.CreateObject("EventSystem");
   system->AddComponent<EventSystem>();

@@ -8,13 +8,11 @@ namespace platform::bench {
 namespace {
 
 void BM_RaycastAll500(benchmark::State& state) {
-  testing::HeadlessEngine h;
-  BuildControlGrid(h.engine());
-  h.RunFrames(1);
+  ControlGridScene grid;
   int i = 0;
   for (auto _ : state) {
     const Vec2 at{static_cast<float>((i * 37) % 1250), static_cast<float>((i * 23) % 720)};
-    benchmark::DoNotOptimize(RaycastAll(h.engine(), at));
+    benchmark::DoNotOptimize(RaycastAll(grid.engine(), at));
     ++i;
   }
   state.SetItemsProcessed(state.iterations() * kColumns * kRows);
@@ -33,13 +31,11 @@ class Sweep final : public PointerInput {
 };
 
 void BM_EventSystemFrame500(benchmark::State& state) {
-  testing::HeadlessEngine h;
-  BuildControlGrid(h.engine());
+  ControlGridScene grid;
   Sweep sweep;
-  auto* module = h.engine().FindObjectOfType<InputModule>();
+  auto* module = grid.engine().FindObjectOfType<InputModule>();
   module->InstallSource(&sweep);
-  h.RunFrames(1);
-  auto* events = h.engine().FindObjectOfType<EventSystem>();
+  auto* events = grid.engine().FindObjectOfType<EventSystem>();
   int i = 0;
   for (auto _ : state) {
     sweep.position = {static_cast<float>((i * 37) % 1250), static_cast<float>((i * 23) % 720)};

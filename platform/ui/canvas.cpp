@@ -48,6 +48,14 @@ std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder(Engine& engine) {
 void Canvas::Awake() {
   if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
   UpdatePlacement();
+  RefreshLayout(true);
+}
+
+void Canvas::Update() {
+  GameObject* parent = gameObject().Parent();
+  if (parent && parent->GetComponentInParent<Canvas>()) return;  // nested: the root canvas lays out the tree
+  UpdatePlacement();
+  RefreshLayout();
 }
 
 void Canvas::UpdatePlacement() {
@@ -71,11 +79,18 @@ void Canvas::UpdatePlacement() {
   object.SetLocalScale({units, units, units});
 }
 
-void Canvas::RefreshLayout() {
-  gameObject().VisitDepthFirst(false, [](const GameObject& o) {
+void Canvas::RefreshLayout(bool include_inactive) {
+  gameObject().VisitDepthFirst(include_inactive, [](const GameObject& o) {
     if (auto* rect = o.GetComponent<RectTransform>()) rect->Refresh();
     return true;
   });
+}
+
+Rect Canvas::PixelRect() const {
+  if (render_mode != RenderMode::WorldSpace)
+    return {0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+  const auto* rect = GetComponent<RectTransform>();
+  return rect ? RectTransformUtility::ScreenBounds(*rect, EventCamera()) : Rect{};
 }
 
 void Canvas::CollectGraphics(std::vector<Graphic*>& out) const {

@@ -5,8 +5,8 @@
 //   ScreenSpaceCamera:  covers the screen at plane_distance in front of its camera and is seen through it (without
 //                       a camera it behaves as an overlay).
 //   WorldSpace:         placed like any object; seen through its camera, else the main camera.
-// The canvas keeps its own placement and its tree's layout up to date whenever the draw order is asked for (hit
-// testing, drawing). Main thread only.
+// The canvas keeps its own placement and its tree's layout up to date every frame before its tree updates, and
+// again whenever the draw order is asked for (hit testing, drawing). Main thread only.
 
 #include <cstdint>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
 #include "platform/ui/camera.h"
+#include "platform/ui/rect_transform.h"
 
 namespace platform {
 
@@ -60,14 +61,21 @@ class Canvas : public Component {
   static std::vector<Canvas*> RootCanvasesInDrawOrder(Engine& engine);
   // Updates the placement of a screen-space canvas from the screen and its camera.
   void UpdatePlacement();
-  // Re-lays every rectangle below the canvas against its parent's current rectangle, parents first.
-  void RefreshLayout();
+  // Re-lays every rectangle below the canvas against its parent's current rectangle, parents first (hidden ones
+  // too with include_inactive).
+  void RefreshLayout(bool include_inactive = false);
+  // The screen rectangle the canvas covers, in pixels: the screen for screen-space canvases, the projected bounds
+  // of its rectangle for world-space ones.
+  Rect PixelRect() const;
   // The enabled graphics on active objects below this canvas, parent before children (later ones draw on top).
   void CollectGraphics(std::vector<Graphic*>& out) const;
 
  protected:
-  // A canvas always has its rectangle, so children laid out before the first frame see its size.
+  // A canvas always has its rectangle; the tree built with it (hidden parts included) is laid out against it at
+  // once, so positions read before the first frame are right.
   void Awake() override;
+  // Follows the screen before the canvas's own tree updates (parents update before their children).
+  void Update() override;
 };
 
 }  // namespace platform

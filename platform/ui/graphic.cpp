@@ -161,16 +161,7 @@ void Text::SetText(std::string_view text) { text_ = text::SanitizeUtf8(text); }
 
 Rect RectMask2D::ScreenBounds(const Camera* camera) const {
   const auto* rect = GetComponent<RectTransform>();
-  if (!rect) return {};
-  Vec3 corners[4];
-  rect->WorldCorners(corners);
-  Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
-  for (const Vec3& corner : corners) {
-    const Vec2 s = RectTransformUtility::WorldToScreenPoint(camera, corner);
-    lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
-    hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
-  }
-  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+  return rect ? RectTransformUtility::ScreenBounds(*rect, camera) : Rect{};
 }
 
 RectMask2D* FindClippingMask(const GameObject& object) {

@@ -1,5 +1,6 @@
 #include "platform/ui/rect_transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/scene/game_object.h"
@@ -131,6 +132,18 @@ bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screen, const 
 
 Vec2 WorldToScreenPoint(const Camera* camera, Vec3 world) {
   return camera ? camera->WorldToScreenPoint(world).xy() : world.xy();
+}
+
+Rect ScreenBounds(const RectTransform& rect, const Camera* camera) {
+  Vec3 corners[4];
+  rect.WorldCorners(corners);
+  Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+  for (const Vec3& corner : corners) {
+    const Vec2 s = WorldToScreenPoint(camera, corner);
+    lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
+    hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
+  }
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
 }  // namespace RectTransformUtility

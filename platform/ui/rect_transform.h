@@ -76,6 +76,8 @@ bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vec2 screen, 
 bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screen, const Camera* camera);
 // The screen point of a world point: through the camera, or unchanged x and y without one.
 Vec2 WorldToScreenPoint(const Camera* camera, Vec3 world);
+// The screen-aligned bounds of the rectangle's corners seen through the camera.
+Rect ScreenBounds(const RectTransform& rect, const Camera* camera);
 }  // namespace RectTransformUtility
 
 }  // namespace platform

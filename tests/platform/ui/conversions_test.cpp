@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/screen.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace platform::testing {
@@ -105,6 +106,31 @@ TEST(Conversions, WorldSpaceCanvasIsSeenThroughTheMainCamera) {
   EXPECT_EQ(clicks, 1);
   ui.Click(screen + Vec2{200, 0});
   EXPECT_EQ(clicks, 1);
+}
+
+TEST(Conversions, ATreeBuiltInABatchIsLaidOutBeforeItsFirstFrame) {
+  HeadlessEngine h;
+  GameObject* shown = nullptr;
+  GameObject* hidden = nullptr;
+  Canvas* canvas = nullptr;
+  {
+    Engine::ConstructionBatch batch(h.engine());  // as a scene load builds: the canvas wakes after its children exist
+    GameObject* root = h.engine().CreateObject("Canvas");
+    canvas = root->AddComponent<Canvas>();
+    shown = h.engine().CreateObject("Title", root);
+    shown->AddComponent<RectTransform>()->Place({0.5f, 1}, {0, -100}, {200, 50});
+    GameObject* panel = h.engine().CreateObject("Panel", root);
+    panel->SetActive(false);
+    panel->AddComponent<RectTransform>()->Place({1, 0}, {-50, 50}, {100, 100});
+    hidden = panel;
+  }
+  ExpectNear(shown->Position().xy(), {640, 620});
+  ExpectNear(hidden->Position().xy(), {1230, 50});
+  EXPECT_EQ(canvas->PixelRect(), (Rect{0, 0, 1280, 720}));
+  Screen::SetSize(800, 600);
+  h.RunFrames(1);  // the canvas follows the screen; anchored positions stay
+  ExpectNear(shown->Position().xy(), {400, 500});
+  EXPECT_EQ(shown->GetComponent<RectTransform>()->AnchoredPosition(), (Vec2{0, -100}));
 }
 
 TEST(Conversions, RectTransformAnchorsAndPivot) {

@@ -169,8 +169,9 @@ TEST(Toggle, GroupKeepsOneOn) {
   UiFixture ui;
   auto* group = ui.MakeObject("Group", {0, 0}, {0, 0})->AddComponent<ToggleGroup>();
   std::vector<Toggle*> toggles;
+  const char* names[] = {"T0", "T1", "T2"};
   for (int i = 0; i < 3; ++i) {
-    GameObject* o = ui.MakeObject("T" + std::to_string(i), {100.0f + 150 * i, 100}, {100, 50});
+    GameObject* o = ui.MakeObject(names[i], {100.0f + 150 * i, 100}, {100, 50});
     o->AddComponent<Image>();
     auto* t = o->AddComponent<Toggle>();
     t->group = group->HandleAs<ToggleGroup>();

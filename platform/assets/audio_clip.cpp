@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform {
@@ -98,5 +99,25 @@ int64_t AudioClip::FrameCount() const { return static_cast<int64_t>(samples_.siz
 double AudioClip::Length() const { return static_cast<double>(FrameCount()) / sample_rate_; }
 
 void AudioClip::ReleaseData() { std::vector<float>().swap(samples_); }
+
+std::shared_ptr<AudioClip> AudioClip::Silent(std::string name, double seconds, int sample_rate) {
+  sample_rate = std::max(sample_rate, 1);
+  const auto frames = static_cast<size_t>(std::llround(std::max(seconds, 0.0) * sample_rate));
+  return std::make_shared<AudioClip>(std::move(name), 1, sample_rate, std::vector<float>(frames, 0.0f));
+}
+
+std::shared_ptr<AudioClip> AudioClip::Tone(std::string name, double seconds, double hertz, int sample_rate,
+                                           float amplitude) {
+  sample_rate = std::max(sample_rate, 1);
+  seconds = std::max(seconds, 0.0);
+  std::vector<float> samples(static_cast<size_t>(std::llround(seconds * sample_rate)));
+  const double fade = std::min(0.01, seconds / 4);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const double t = static_cast<double>(i) / sample_rate;
+    const double envelope = fade > 0 ? std::min({1.0, t / fade, (seconds - t) / fade}) : 1.0;
+    samples[i] = static_cast<float>(amplitude * envelope * std::sin(2 * 3.14159265358979 * hertz * t));
+  }
+  return std::make_shared<AudioClip>(std::move(name), 1, sample_rate, std::move(samples));
+}
 
 }  // namespace platform

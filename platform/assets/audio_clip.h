@@ -19,6 +19,11 @@ class AudioClip final : public Asset {
   static const AssetKind& Kind();
   // Decodes WAV, OGG (Vorbis) or MP3 bytes; nullptr with a reason in error.
   static std::shared_ptr<AudioClip> Decode(std::string name, const Bytes& bytes, std::string& error);
+  // Mono silence of the given length (placeholder voices and tests need a name and a real length).
+  static std::shared_ptr<AudioClip> Silent(std::string name, double seconds, int sample_rate = 22050);
+  // A mono sine tone with short fades at both ends.
+  static std::shared_ptr<AudioClip> Tone(std::string name, double seconds, double hertz, int sample_rate = 22050,
+                                         float amplitude = 0.3f);
 
   int Channels() const { return channels_; }
   int SampleRate() const { return sample_rate_; }  // frames per second

@@ -70,6 +70,12 @@ void Texture::Fill(Color color) {
     for (int x = 0; x < width_; ++x) SetPixel(x, y, color);
 }
 
+std::shared_ptr<Texture> Texture::Solid(std::string name, int width, int height, Color color) {
+  auto texture = std::make_shared<Texture>(std::move(name), width, height);
+  texture->Fill(color);
+  return texture;
+}
+
 void Texture::ReleaseData() {
   Bytes().swap(rgba_);
   width_ = height_ = 0;
@@ -82,6 +88,13 @@ Sprite::Sprite(std::string name, std::shared_ptr<Texture> texture, PixelRect rec
 const AssetKind& Sprite::Kind() {
   static const AssetKind kind{"sprite", kPictureSuffixes, DecodeSpriteAsset};
   return kind;
+}
+
+std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> texture, float pixels_per_unit) {
+  const std::string name = texture ? texture->Name() : std::string();
+  const PixelRect whole{0, 0, texture ? static_cast<float>(texture->Width()) : 0.0f,
+                        texture ? static_cast<float>(texture->Height()) : 0.0f};
+  return std::make_shared<Sprite>(name, std::move(texture), whole, Vec2{0.5f, 0.5f}, pixels_per_unit);
 }
 
 void Sprite::ReleaseData() {

@@ -30,12 +30,18 @@ class Texture final : public Asset {
   Color GetPixel(int x, int y) const;
   void SetPixel(int x, int y, Color color);
   void Fill(Color color);
+  // Code that changed the pixels calls Apply so renderers upload them again.
+  void Apply() { ++revision_; }
+  uint64_t Revision() const { return revision_; }
+  // A texture of one colour (placeholders, tests).
+  static std::shared_ptr<Texture> Solid(std::string name, int width, int height, Color color);
 
  private:
   void ReleaseData() override;
   int width_;
   int height_;
   Bytes rgba_;
+  uint64_t revision_ = 0;
 };
 
 // A rectangle of texture pixels; x and y from the top-left corner.
@@ -51,6 +57,8 @@ class Sprite final : public Asset {
          float pixels_per_unit = 100);
   // A picture file becomes a sprite of the whole picture, centred, 100 pixels per unit.
   static const AssetKind& Kind();
+  // A sprite of the whole texture, centred, named after it.
+  static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> texture, float pixels_per_unit = 100);
 
   const std::shared_ptr<Texture>& GetTexture() const { return texture_; }
   PixelRect Rect() const { return rect_; }

@@ -1,14 +1,15 @@
 #pragma once
 // The headless test fixture: an engine driven by hand with a fixed frame delta (1/64 s keeps the arithmetic exact),
-// scripted input, a capturing log, and fresh data and cache folders (the default settings stores open there). At
-// the end, the bundles left open and the built-in objects handed out are forgotten, so tests do not see each
-// other's. Main thread only.
+// scripted input, a capturing log, fresh data and cache folders (the default settings stores open there), a null
+// audio output whose play log tests read, and the default screen size. At the end, the bundles left open and the
+// built-in objects handed out are forgotten, so tests do not see each other's. Main thread only.
 
 #include <functional>
 #include <memory>
 
 #include "platform/assets/asset_bundle.h"
 #include "platform/assets/resources.h"
+#include "platform/audio/audio_output.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/input/input.h"
@@ -16,6 +17,7 @@
 #include "platform/settings/secure_store.h"
 #include "platform/settings/settings.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/ui/screen.h"
 
 namespace platform::testing {
 
@@ -28,6 +30,8 @@ class HeadlessEngine {
     Paths::SetCacheFolder(folder_ / "cache");
     Settings::ResetDefault();
     SecureStore::ResetDefault();
+    previous_audio_ = Audio::SetOutput(audio_);
+    Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
     engine_ = std::make_unique<Engine>();
     engine_->GetInput().AddSource(&keys_);
   }
@@ -38,6 +42,7 @@ class HeadlessEngine {
     SecureStore::ResetDefault();
     AssetBundle::UnloadAll(false);
     Resources::Reset();
+    Audio::SetOutput(previous_audio_);
     Paths::ResetToDefaults();
   }
   HeadlessEngine(const HeadlessEngine&) = delete;
@@ -46,6 +51,7 @@ class HeadlessEngine {
   Engine& engine() { return *engine_; }
   CapturingLogSink& log() { return *log_; }
   ScriptedInput& keys() { return keys_; }
+  NullAudioOutput& audio() { return *audio_; }
   const TempFolder& folder() const { return folder_; }
   int64_t Frame() const { return engine_->Time().frame; }
 
@@ -66,6 +72,8 @@ class HeadlessEngine {
   std::shared_ptr<CapturingLogSink> log_;
   ScopedLogSink scoped_log_;
   ScriptedInput keys_;
+  std::shared_ptr<NullAudioOutput> audio_ = std::make_shared<NullAudioOutput>();
+  std::shared_ptr<AudioOutput> previous_audio_;
   std::unique_ptr<Engine> engine_;
 };
 

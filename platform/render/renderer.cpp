@@ -1,0 +1,27 @@
+#include "platform/render/renderer.h"
+
+#include <memory>
+
+#include "platform/scene/engine.h"
+
+namespace platform {
+
+void NullRenderer::Draw(const DrawList& frame) {
+  ++frames_;
+  last_ = frame;
+}
+
+bool NullRenderer::SaveScreenshot(const std::filesystem::path& path, std::string& error) {
+  error = "the null renderer draws no pixels; no screenshot written to " + path.string();
+  return false;
+}
+
+ScopedConnection AttachRenderer(Engine& engine, RenderBackend& backend) {
+  auto frame = std::make_shared<DrawList>();
+  return engine.AddHook(Phase::Render, [&engine, &backend, frame] {
+    CollectDrawList(engine, *frame);
+    backend.Draw(*frame);
+  });
+}
+
+}  // namespace platform

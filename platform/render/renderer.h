@@ -1,0 +1,40 @@
+#pragma once
+// Render backends draw a frame's DrawList. The null renderer draws nothing and counts what it was given (tests,
+// CI, headless runs); the SDL renderer (sdl_window.h) draws into a window or an offscreen surface.
+// AttachRenderer plugs a backend into the engine's render phase. Main thread only.
+
+#include <filesystem>
+#include <string>
+
+#include "platform/core/signal.h"
+#include "platform/render/draw_list.h"
+
+namespace platform {
+
+class Engine;
+
+class RenderBackend {
+ public:
+  virtual ~RenderBackend() = default;
+  virtual void Draw(const DrawList& frame) = 0;
+  // Writes the last drawn frame as a PNG file; false (with `error` set) when it cannot.
+  virtual bool SaveScreenshot(const std::filesystem::path& path, std::string& error) = 0;
+};
+
+class NullRenderer final : public RenderBackend {
+ public:
+  void Draw(const DrawList& frame) override;
+  bool SaveScreenshot(const std::filesystem::path& path, std::string& error) override;
+  int64_t FramesDrawn() const { return frames_; }
+  const DrawList& LastFrame() const { return last_; }
+
+ private:
+  int64_t frames_ = 0;
+  DrawList last_;
+};
+
+// Collects the scene's draw list and hands it to the backend in every frame's render phase, until the connection
+// is dropped. The backend must outlive the connection.
+ScopedConnection AttachRenderer(Engine& engine, RenderBackend& backend);
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+#pragma once
+// The window backend, on SDL2: a window (or, with offscreen, SDL's software renderer drawing into a surface of its
+// own, for screenshots without a display) that draws DrawLists with CJK text through SDL2_ttf, writes PNG
+// screenshots, and moves window events into the engine: keys to the system's key codes, mouse and touch to the real
+// pointer (origin at the bottom left, y up), closing the window to Engine::Quit. The screen size follows the
+// window. Also the real audio output, mixing voices on SDL's audio thread. Main thread only, except where noted.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/audio/audio_output.h"
+#include "platform/input/key_code.h"
+#include "platform/render/renderer.h"
+
+namespace platform {
+
+inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+// Latin text, pinyin tone marks included (the CJK font lacks some of them); optional.
+inline constexpr const char* kDefaultLatinFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct WindowOptions {
+  std::string title = "qev";
+  int width = 1280;
+  int height = 720;
+  bool offscreen = false;
+  std::filesystem::path font = kDefaultFontPath;
+  std::filesystem::path latin_font = kDefaultLatinFontPath;
+};
+
+class SdlWindow final : public RenderBackend {
+ public:
+  // nullptr with `error` saying why (no display, no font, ...).
+  static std::unique_ptr<SdlWindow> Open(const WindowOptions& options, std::string& error);
+  ~SdlWindow() override;
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  void Draw(const DrawList& frame) override;
+  bool SaveScreenshot(const std::filesystem::path& path, std::string& error) override;
+  // Takes the window's pending events into the engine's input (call once per frame, before RunFrame).
+  void PumpEvents(Engine& engine);
+
+ private:
+  struct Impl;
+  explicit SdlWindow(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// The system's key code of an SDL key symbol; KeyCode::None for keys the system has no code for.
+KeyCode KeyCodeFromSdlKey(int32_t sdl_key);
+
+// Mixes the voices of every audio source into the default audio device. Voice calls lock; the mixing runs on SDL's
+// audio thread.
+class SdlAudioOutput final : public AudioOutput {
+ public:
+  // nullptr with `error` when no audio device opens.
+  static std::shared_ptr<SdlAudioOutput> Open(std::string& error);
+  ~SdlAudioOutput() override;
+
+  void Start(const VoiceStart& voice) override;
+  void Stop(VoiceId id) override;
+  void Pause(VoiceId id) override;
+  void Resume(VoiceId id) override;
+  void SetVolume(VoiceId id, float volume) override;
+  void SetLoop(VoiceId id, bool loop) override;
+
+  struct Impl;
+
+ private:
+  explicit SdlAudioOutput(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

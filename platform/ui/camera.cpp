@@ -1,0 +1,57 @@
+#include "platform/ui/camera.h"
+
+#include <algorithm>
+
+#include "platform/scene/game_object.h"
+#include "platform/ui/screen.h"
+
+namespace platform {
+
+namespace {
+std::vector<Camera*>& Registry() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+}  // namespace
+
+void Camera::OnEnable() { Registry().push_back(this); }
+void Camera::OnDisable() { std::erase(Registry(), this); }
+
+Camera* Camera::Main() {
+  for (Camera* c : Registry())
+    if (c->gameObject().CompareTag("MainCamera")) return c;
+  return nullptr;
+}
+
+std::vector<Camera*> Camera::AllByDepth() {
+  std::vector<Camera*> out = Registry();
+  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  return out;
+}
+
+float Camera::Aspect() const { return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight()); }
+int Camera::PixelWidth() const { return Screen::Width(); }
+int Camera::PixelHeight() const { return Screen::Height(); }
+
+Mat4 Camera::CameraToWorld() const {
+  return Mat4::TRS(gameObject().Position(), gameObject().Rotation(), Vec3::One());
+}
+
+Vec3 Camera::Forward() const { return gameObject().Rotation().Rotate({0, 0, 1}); }
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+  const Vec3 v = CameraToWorld().Inverse().MultiplyPoint(world);
+  const float half_h = orthographic_size;
+  const float half_w = orthographic_size * Aspect();
+  return {(v.x / half_w * 0.5f + 0.5f) * PixelWidth(), (v.y / half_h * 0.5f + 0.5f) * PixelHeight(), v.z};
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+  const float half_h = orthographic_size;
+  const float half_w = orthographic_size * Aspect();
+  const Vec3 local{(screen.x / PixelWidth() - 0.5f) * 2 * half_w, (screen.y / PixelHeight() - 0.5f) * 2 * half_h,
+                   screen.z};
+  return CameraToWorld().MultiplyPoint(local);
+}
+
+}  // namespace platform

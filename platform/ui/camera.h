@@ -1,0 +1,48 @@
+#pragma once
+// Orthographic cameras. A camera looks along its object's +z axis; its view is orthographic_size world units from
+// the centre to the top edge, and as wide as the screen's aspect asks. Screen points are pixels with the origin at
+// the bottom left, y up; their z is the distance in front of the camera in world units. Main thread only.
+
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/scene/component.h"
+
+namespace platform {
+
+class Camera : public Component {
+ public:
+  float orthographic_size = 5.0f;
+  float depth = 0.0f;  // cameras draw in ascending depth
+  bool clear = true;   // clears to background before drawing
+  Color background{0.19f, 0.30f, 0.47f, 1.0f};
+
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("orthographic_size", orthographic_size);
+    v.Field("depth", depth);
+    v.Field("clear", clear);
+    v.Field("background", background);
+  }
+  std::string TypeName() const override { return "Camera"; }
+
+  // The first enabled camera on an active object tagged "MainCamera" (in the order they were enabled); nullptr.
+  static Camera* Main();
+  // Enabled cameras on active objects, sorted by depth (stable).
+  static std::vector<Camera*> AllByDepth();
+
+  float Aspect() const;
+  int PixelWidth() const;
+  int PixelHeight() const;
+  Vec3 WorldToScreenPoint(Vec3 world) const;
+  Vec3 ScreenToWorldPoint(Vec3 screen) const;
+  Vec3 Forward() const;
+  // Camera placement without scale (a camera's scale does not change what it sees).
+  Mat4 CameraToWorld() const;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+}  // namespace platform

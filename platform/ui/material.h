@@ -1,0 +1,55 @@
+#pragma once
+// Materials: a shader name and named colour and float properties that renderers and effects read. A per-renderer
+// property block overrides single properties without touching the shared material. Main thread only.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/math.h"
+
+namespace platform {
+
+class MaterialProperties {
+ public:
+  void SetColor(const std::string& name, Color value) { colors_[name] = value; }
+  void SetFloat(const std::string& name, float value) { floats_[name] = value; }
+  std::optional<Color> FindColor(const std::string& name) const;
+  std::optional<float> FindFloat(const std::string& name) const;
+  bool HasColor(const std::string& name) const { return colors_.count(name) != 0; }
+  bool HasFloat(const std::string& name) const { return floats_.count(name) != 0; }
+  bool Empty() const { return colors_.empty() && floats_.empty(); }
+  void Clear() {
+    colors_.clear();
+    floats_.clear();
+  }
+
+ private:
+  std::map<std::string, Color> colors_;
+  std::map<std::string, float> floats_;
+};
+
+// Shared by every renderer that holds it; a change shows on all of them.
+class Material : public MaterialProperties {
+ public:
+  explicit Material(std::string shader = "Default") : shader_(std::move(shader)) {}
+  const std::string& Shader() const { return shader_; }
+  // GetColor/GetFloat of a property the material lacks give white / 0, like an unset shader property.
+  Color GetColor(const std::string& name) const { return FindColor(name).value_or(Color::White()); }
+  float GetFloat(const std::string& name) const { return FindFloat(name).value_or(0.0f); }
+
+ private:
+  std::string shader_;
+};
+
+// Per-renderer overrides.
+class MaterialPropertyBlock : public MaterialProperties {};
+
+// The value a renderer sees: the block's override, else the material's value, else the fallback.
+Color ResolveColor(const Material* material, const MaterialPropertyBlock& block, const std::string& name,
+                   Color fallback);
+float ResolveFloat(const Material* material, const MaterialPropertyBlock& block, const std::string& name,
+                   float fallback);
+
+}  // namespace platform

@@ -62,7 +62,7 @@ TEST_F(AnimDocuments, SpriteFadeAndColourDieWithTheRenderer) {
   h.engine().DestroyImmediate(sprite);
   h.RunFrames(1);
   EXPECT_FALSE(fade.IsActive());
-  EXPECT_EQ(Tweens::PlayingCount(), 0);
+  EXPECT_EQ(Tweens::PlayingCount(), 1);  // the other renderer's
 }
 
 }  // namespace

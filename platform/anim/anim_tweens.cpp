@@ -5,13 +5,11 @@
 namespace platform {
 
 Tween DOFade(SpriteRenderer& renderer, float alpha, double duration) {
-  return Tweens::To<float>([&renderer] { return renderer.color.a; }, [&renderer](float a) { renderer.color.a = a; },
-                           alpha, duration, renderer);
+  return DOFadeColor(renderer, renderer.color, alpha, duration);
 }
 
 Tween DOColor(SpriteRenderer& renderer, Color to, double duration) {
-  return Tweens::To<Color>([&renderer] { return renderer.color; }, [&renderer](Color c) { renderer.color = c; }, to,
-                           duration, renderer);
+  return DOTweenColor(renderer, renderer.color, to, duration);
 }
 
 }  // namespace platform

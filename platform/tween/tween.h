@@ -32,7 +32,8 @@
 // items before the sequence's first step. Sequence loops restart or play back and forth (yoyo); callbacks run when
 // passed forwards.
 //
-// Widget shortcuts: the UI layer adds them as free functions on Tweens::To, bound to the widget:
+// Widget shortcuts: the UI and animation layers add them (platform/ui/ui_tweens.h, platform/anim/anim_tweens.h) as
+// free functions on Tweens::To, bound to the widget:
 //
 //   Tween DOFade(Image& image, float alpha, float duration) {
 //     return Tweens::To<float>([&image] { return image.GetColor().a; },
@@ -166,6 +167,11 @@ Tween DOLocalRotateQuaternion(GameObject& object, Quat to, double duration);
 Tween DOLocalRotateZ(GameObject& object, float degrees, double duration);
 Tween DOScale(GameObject& object, Vec3 to, double duration);  // local scale
 Tween DOScale(GameObject& object, float to, double duration);
+
+// For the widget shortcuts: a colour kept in a member of its component (which owns the tween), its alpha or the
+// whole colour. `color` must live as long as `owner`.
+Tween DOFadeColor(const Component& owner, Color& color, float alpha, double duration);
+Tween DOTweenColor(const Component& owner, Color& color, Color to, double duration);
 
 namespace detail {
 

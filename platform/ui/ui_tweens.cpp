@@ -6,14 +6,10 @@
 namespace platform {
 
 Tween DOFade(Graphic& graphic, float alpha, double duration) {
-  return Tweens::To<float>([&graphic] { return graphic.color.a; }, [&graphic](float a) { graphic.color.a = a; },
-                           alpha, duration, graphic);
+  return DOFadeColor(graphic, graphic.color, alpha, duration);
 }
 
-Tween DOColor(Graphic& graphic, Color to, double duration) {
-  return Tweens::To<Color>([&graphic] { return graphic.color; }, [&graphic](Color c) { graphic.color = c; }, to,
-                           duration, graphic);
-}
+Tween DOColor(Graphic& graphic, Color to, double duration) { return DOTweenColor(graphic, graphic.color, to, duration); }
 
 Tween DOFillAmount(Image& image, float to, double duration) {
   return Tweens::To<float>([&image] { return image.fill_amount; }, [&image](float f) { image.SetFillAmount(f); }, to,

@@ -1,13 +1,17 @@
 // UI scene documents: registered types, rects, resource paths and control events bound from documents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/assets/resources.h"
 #include "platform/testing/content.h"
 #include "platform/testing/headless_engine.h"
 #include "platform/testing/scene_text.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/dropdown.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/slider.h"
@@ -114,6 +118,51 @@ TEST_F(UiDocuments, BindingsToMissingMethodsOrWrongArgumentsAreReportedAndLeftOu
   h.RunFrames(1);
   b->Press();
   EXPECT_EQ(Find("Canvas/Label")->GetComponent<Text>()->GetText(), "kept");
+}
+
+TEST_F(UiDocuments, EveryUiTypeIsRegisteredUnderItsTypeName) {
+  const std::vector<std::string> types = {"RectTransform", "Camera",   "Canvas",     "EventSystem", "InputModule",
+                                          "Image",         "RawImage", "Text",       "RectMask2D",  "Button",
+                                          "Toggle",        "ToggleGroup", "Slider",  "Scrollbar",   "Dropdown",
+                                          "ScrollRect",    "GridLayoutGroup", "InputField"};
+  std::string children;
+  for (const std::string& type : types)
+    children += (children.empty() ? "" : ",") + std::string(R"({"name": ")") + type + R"(", "rect": {},
+                "components": [{"type": ")" + type + R"("}]})";
+  Build(R"([{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" + children + "]}]");
+  h.RunFrames(1);
+  EXPECT_TRUE(h.log().Lines(LogLevel::Error).empty()) << h.log().Lines(LogLevel::Error).front();
+  for (const std::string& type : types) {
+    GameObject* o = Find("Canvas/" + type);
+    ASSERT_NE(o, nullptr) << type;
+    const auto components = o->AllComponents();
+    EXPECT_TRUE(std::any_of(components.begin(), components.end(), [&](Component* c) { return c->TypeName() == type; }))
+        << type;
+  }
+}
+
+TEST_F(UiDocuments, ValueEventsOfTogglesDropdownsAndInputFieldsTakeBindings) {
+  Build(R"([{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Log", "rect": {}, "components": [{"type": "Text"}]},
+    {"name": "Sound", "rect": {}, "components": [
+      {"type": "Toggle", "fields": {"on_value_changed": [
+        {"target": "Canvas/Log", "component": "Text", "method": "SetText", "argument": "toggled"}]}}]},
+    {"name": "Pick", "rect": {}, "components": [
+      {"type": "Dropdown", "fields": {"options": [{"text": "a"}, {"text": "b"}], "on_value_changed": [
+        {"target": "Canvas/Sound", "component": "Toggle", "method": "SetIsOn", "argument": false}]}}]},
+    {"name": "Name", "rect": {}, "components": [
+      {"type": "InputField", "fields": {"on_end_edit": [
+        {"target": "Canvas/Pick", "component": "Dropdown", "method": "SetValue", "argument": 1}]}}]}]}])");
+  EXPECT_TRUE(h.log().Lines(LogLevel::Error).empty()) << h.log().Lines(LogLevel::Error).front();
+  h.RunFrames(1);
+  auto* toggle = Find("Canvas/Sound")->GetComponent<Toggle>();
+  toggle->SetIsOn(true);
+  EXPECT_EQ(Find("Canvas/Log")->GetComponent<Text>()->GetText(), "toggled");
+  auto* field = Find("Canvas/Name")->GetComponent<InputField>();
+  ASSERT_EQ(field->on_end_edit.PersistentListenerCount(), 1u);
+  field->on_end_edit.Invoke("x");
+  EXPECT_EQ(Find("Canvas/Pick")->GetComponent<Dropdown>()->Value(), 1);
+  EXPECT_FALSE(toggle->IsOn());  // through the drop-down's binding
 }
 
 }  // namespace

@@ -35,10 +35,9 @@
 // Widget shortcuts: the UI and animation layers add them (platform/ui/ui_tweens.h, platform/anim/anim_tweens.h) as
 // free functions on Tweens::To, bound to the widget:
 //
-//   Tween DOFade(Image& image, float alpha, float duration) {
-//     return Tweens::To<float>([&image] { return image.GetColor().a; },
-//                              [&image](float a) { Color c = image.GetColor(); c.a = a; image.SetColor(c); },
-//                              alpha, duration, image);
+//   Tween DOFillAmount(Image& image, float to, double duration) {
+//     return Tweens::To<float>([&image] { return image.fill_amount; },
+//                              [&image](float f) { image.SetFillAmount(f); }, to, duration, image);
 //   }
 //
 // The getter and setter may hold the widget by reference: they are not called once the owner is destroyed.

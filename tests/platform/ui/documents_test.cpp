@@ -120,6 +120,20 @@ TEST_F(UiDocuments, BindingsToMissingMethodsOrWrongArgumentsAreReportedAndLeftOu
   EXPECT_EQ(Find("Canvas/Label")->GetComponent<Text>()->GetText(), "kept");
 }
 
+TEST_F(UiDocuments, AControlMadeNotInteractableByTheDocumentShowsItAndTakesNoClicks) {
+  Build(R"([{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Label", "rect": {}, "components": [{"type": "Text", "fields": {"text": "before"}}]},
+    {"name": "B", "rect": {}, "components": [{"type": "Image"}, {"type": "Button", "fields": {
+      "interactable": false, "colors": {"disabled": [0.5, 0.5, 0.5, 1]},
+      "on_click": [{"target": "Canvas/Label", "component": "Text", "method": "SetText", "argument": "after"}]}}]}]}])");
+  h.RunFrames(1);
+  auto* b = Find("Canvas/B")->GetComponent<Button>();
+  EXPECT_EQ(b->CurrentState(), SelectionState::Disabled);
+  EXPECT_EQ(Find("Canvas/B")->GetComponent<Image>()->DrawColor(), (Color{0.5f, 0.5f, 0.5f, 1}));
+  b->Press();
+  EXPECT_EQ(Find("Canvas/Label")->GetComponent<Text>()->GetText(), "before");
+}
+
 TEST_F(UiDocuments, EveryUiTypeIsRegisteredUnderItsTypeName) {
   const std::vector<std::string> types = {"RectTransform", "Camera",   "Canvas",     "EventSystem", "InputModule",
                                           "Image",         "RawImage", "Text",       "RectMask2D",  "Button",

@@ -1,17 +1,22 @@
 #pragma once
-// The demo scene qev shows until the application's own start-up replaces it: a title in Chinese and pinyin, three
-// buttons that the arrow keys and Return (or the mouse) press through the UI pointer, a status line, a cursor, and
-// a few world sprites and lines behind the canvas. Each click is logged as "qev demo: clicked <button>"; the exit
-// button quits.
+// The demo scene qev shows until the application's own start-up replaces it: the document
+// content/resources/Scenes/Demo.scene.json, with a title in Chinese and pinyin, three buttons that the arrow keys
+// and Return (or the mouse) press through the UI pointer, a status line, a cursor, and a few world sprites and
+// lines behind the canvas. Each click is logged as "qev demo: clicked <button>"; the exit button quits.
+//
+// What a document cannot say lives here as components the document names: "qev.KeyPointer" (the keys steer the
+// UI pointer), "qev.CursorFollower" (a picture on the pointer) and "qev.DemoActions" (the click log line, quitting).
 
-#include <string>
-
-#include "platform/scene/scene.h"
+#include "platform/scene/engine.h"
 
 namespace qev {
 
 inline constexpr const char* kDemoSceneName = "Demo";
+inline constexpr const char* kDemoScenePath = "Scenes/Demo";  // among the built-in resources
 
-void BuildDemoScene(platform::Scene& scene);
+// Makes every component type the application's documents use known: the platform's and the demo's. Once at start.
+void RegisterAppComponents();
+// Registers the component types and the demo scene document with the engine under kDemoSceneName.
+void RegisterDemoScene(platform::Engine& engine);
 
 }  // namespace qev

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   platform::NullRenderer null_renderer;
   platform::RenderBackend& renderer = window ? static_cast<platform::RenderBackend&>(*window) : null_renderer;
   platform::ScopedConnection render = platform::AttachRenderer(engine, renderer);
-  engine.RegisterScene(qev::kDemoSceneName, qev::BuildDemoScene);
+  qev::RegisterDemoScene(engine);
   engine.LoadScene(qev::kDemoSceneName);
 
   RunLoop(engine, options, window.get());

@@ -12,6 +12,7 @@
 #include "platform/anim/animator_controller.h"
 #include "platform/core/signal.h"
 #include "platform/scene/component.h"
+#include "platform/scene/event_list.h"
 
 namespace platform {
 
@@ -22,6 +23,7 @@ class Animator : public Component {
     v.Field("controller", controller_);
   }
   std::string TypeName() const override { return "Animator"; }
+  static MethodTable<Animator> Methods();
 
   // Sets the controller and starts its default state with fresh parameters. Problems found by Validate are logged
   // as warnings.
@@ -95,6 +97,7 @@ class Animation : public Component {
     v.Field("play_automatically", play_automatically);
   }
   std::string TypeName() const override { return "Animation"; }
+  static MethodTable<Animation> Methods();
 
   // Plays the named clip ("" = the default one); false (logged) when there is no such clip.
   bool Play(const std::string& clip = "");

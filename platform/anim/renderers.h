@@ -10,6 +10,7 @@
 
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
+#include "platform/scene/event_list.h"
 #include "platform/assets/texture.h"
 #include "platform/ui/material.h"
 #include "platform/ui/mesh.h"
@@ -111,6 +112,7 @@ class ParticleSystem : public Component {
     v.Field("play_on_awake", play_on_awake);
   }
   std::string TypeName() const override { return "ParticleSystem"; }
+  static MethodTable<ParticleSystem> Methods();
 
   void Play();
   void Stop();

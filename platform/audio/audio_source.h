@@ -17,6 +17,7 @@
 #include "platform/assets/audio_clip.h"
 #include "platform/audio/audio_output.h"
 #include "platform/scene/component.h"
+#include "platform/scene/event_list.h"
 
 namespace platform {
 
@@ -32,6 +33,7 @@ class AudioSource : public Component {
     v.Field("play_on_awake", play_on_awake);
   }
   std::string TypeName() const override { return "AudioSource"; }
+  static MethodTable<AudioSource> Methods();
 
   const std::shared_ptr<const AudioClip>& Clip() const { return clip_; }
   // A different clip stops what the source plays (its one-shots go on).

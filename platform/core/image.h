@@ -1,5 +1,6 @@
 #pragma once
-// A plain picture in memory: rows top to bottom, 4 bytes per pixel (red, green, blue, alpha). The assets layer's
+// A plain picture in memory (not the UI layer's Image widget, whose name it must not share: one program holds
+// both): rows top to bottom, 4 bytes per pixel (red, green, blue, alpha). The assets layer's
 // textures wrap one; the network and codec layers produce them. A value type: copy or move it freely.
 
 #include <cstddef>
@@ -8,7 +9,7 @@
 
 namespace platform {
 
-struct Image {
+struct PixelImage {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;  // width * height * 4 bytes
 

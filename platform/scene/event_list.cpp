@@ -70,7 +70,7 @@ std::string EventList::Bind(Component& target, const ComponentType& type, std::s
   const ComponentMethod* m = type.FindMethod(method);
   if (!m) return "type \"" + type.name + "\" offers no method \"" + std::string(method) + "\"";
   if (!argument.Fits(m->argument)) return Unfit(method, m->argument, argument);
-  calls_.push_back({target.SelfHandle(), {}, std::string(method), std::move(argument), m->call, nullptr});
+  calls_.push_back({type.name, target.SelfHandle(), {}, std::string(method), std::move(argument), m->call, nullptr});
   return {};
 }
 
@@ -78,7 +78,7 @@ std::string EventList::Bind(GameObject& target, std::string_view method, EventAr
   for (const ObjectMethod& m : kObjectMethods) {
     if (m.name != method) continue;
     if (!argument.Fits(m.argument)) return Unfit(method, m.argument, argument);
-    calls_.push_back({{}, target.SelfHandle(), std::string(method), std::move(argument), nullptr, m.call});
+    calls_.push_back({"GameObject", {}, target.SelfHandle(), std::string(method), std::move(argument), nullptr, m.call});
     return {};
   }
   return "scene objects offer no method \"" + std::string(method) + "\"";
@@ -98,19 +98,31 @@ bool EventList::Add(GameObject& target, std::string_view method, EventArgument a
   return error.empty();
 }
 
+void EventList::Run(const Call& call) {
+  try {
+    if (call.on_component) {
+      if (Component* c = call.component.Get()) call.on_component(*c, call.argument);
+    } else if (GameObject* o = call.object.Get()) {
+      call.on_object(*o, call.argument);
+    }
+  } catch (...) {
+    UnhandledErrors::Report(std::current_exception());
+  }
+}
+
 void EventList::Invoke() const {
   const std::vector<Call> calls = calls_;
-  for (const Call& call : calls) {
-    try {
-      if (call.on_component) {
-        if (Component* c = call.component.Get()) call.on_component(*c, call.argument);
-      } else if (GameObject* o = call.object.Get()) {
-        call.on_object(*o, call.argument);
-      }
-    } catch (...) {
-      UnhandledErrors::Report(std::current_exception());
-    }
-  }
+  for (const Call& call : calls) Run(call);
+}
+
+void EventList::Invoke(size_t index) const {
+  const Call call = calls_.at(index);
+  Run(call);
+}
+
+std::string EventList::BindingName(size_t index) const {
+  const Call& call = calls_.at(index);
+  return call.target_type + "." + call.method;
 }
 
 }  // namespace platform

@@ -72,9 +72,9 @@ constexpr ArgumentKind KindOfParameter() {
   if constexpr (std::is_same_v<P, bool>) return ArgumentKind::Bool;
   else if constexpr (std::is_same_v<P, int>) return ArgumentKind::Int;
   else if constexpr (std::is_same_v<P, float>) return ArgumentKind::Float;
-  else if constexpr (std::is_same_v<P, std::string>) return ArgumentKind::String;
+  else if constexpr (std::is_same_v<P, std::string> || std::is_same_v<P, std::string_view>) return ArgumentKind::String;
   else if constexpr (std::is_same_v<P, GameObject*>) return ArgumentKind::Object;
-  else static_assert(!sizeof(P), "methods take nothing, bool, int, float, std::string or GameObject*");
+  else static_assert(!sizeof(P), "methods take nothing, bool, int, float, a text or GameObject*");
 }
 template <typename A>
 decltype(auto) ArgumentAs(const EventArgument& a) {
@@ -82,7 +82,7 @@ decltype(auto) ArgumentAs(const EventArgument& a) {
   if constexpr (std::is_same_v<P, bool>) return a.AsBool();
   else if constexpr (std::is_same_v<P, int>) return a.AsInt();
   else if constexpr (std::is_same_v<P, float>) return a.AsFloat();
-  else if constexpr (std::is_same_v<P, std::string>) return a.AsString();
+  else if constexpr (std::is_same_v<P, std::string> || std::is_same_v<P, std::string_view>) return a.AsString();
   else return a.AsObject();
 }
 }  // namespace detail
@@ -111,13 +111,18 @@ class EventList {
   // Calls every binding in order. Bindings whose target is destroyed are skipped; a method that throws is reported
   // through the unhandled-error sink and the rest still run. Bindings added during the call wait for the next one.
   void Invoke() const;
+  // Calls the binding at index alone, the same way (events that keep one listener per binding).
+  void Invoke(size_t index) const;
   size_t Count() const { return calls_.size(); }
   const std::string& MethodName(size_t index) const { return calls_.at(index).method; }
+  // "Type.Method" of the binding at index ("GameObject.SetActive" for scene objects), for logs.
+  std::string BindingName(size_t index) const;
   const EventArgument& Argument(size_t index) const { return calls_.at(index).argument; }
   void Clear() { calls_.clear(); }
 
  private:
   struct Call {
+    std::string target_type;
     Handle<Component> component;
     Handle<GameObject> object;
     std::string method;
@@ -125,6 +130,7 @@ class EventList {
     std::function<void(Component&, const EventArgument&)> on_component;
     std::function<void(GameObject&, const EventArgument&)> on_object;
   };
+  static void Run(const Call& call);
   std::vector<Call> calls_;
 };
 

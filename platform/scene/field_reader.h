@@ -15,7 +15,10 @@
 //                            resource path ("Pictures/star.png"); null or "" for none
 //   EventList                list of bindings (see document.h)
 //   std::vector<T>           list of any of these; elements that do not read are left out
+//   std::optional<T>         a value of T; null for none
 //   records with Describe    object of the record's fields
+//   std::shared_ptr<const R>, R a record   the record, read into a new shared copy; null for none
+//   events taking bindings   list of bindings handed to the event's AddPersistentCalls (UI events)
 // A value of the wrong kind is reported and the field keeps its value; members that name no field are reported.
 
 #include <cstdint>
@@ -101,7 +104,21 @@ concept ComponentHandle = requires { typename HandleTarget<T>::type; } &&
                           std::is_base_of_v<Component, typename HandleTarget<T>::type>;
 template <typename T>
 concept AssetPointer = requires { typename SharedTarget<T>::type; } && AssetType<typename SharedTarget<T>::type>;
+template <typename T>
+struct SharedRecord : std::false_type {};
+template <typename R>
+struct SharedRecord<std::shared_ptr<const R>> : std::bool_constant<!AssetType<R>> {
+  using type = R;
+};
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
 }  // namespace detail
+
+// An event whose scene-bound listeners documents give as a list of bindings.
+template <typename T>
+concept TakesPersistentCalls = requires(T& event, EventList calls) { event.AddPersistentCalls(std::move(calls)); };
 
 class FieldReader {
  public:
@@ -184,8 +201,28 @@ class FieldReader {
       auto asset = std::dynamic_pointer_cast<A>(context_.FindAsset(A::Kind(), v.AsString()));
       if (!asset) return false;
       out = std::move(asset);
+    } else if constexpr (detail::SharedRecord<T>::value) {
+      if (v.IsNull()) {
+        out = nullptr;
+        return true;
+      }
+      auto record = std::make_shared<typename detail::SharedRecord<T>::type>();
+      if (!Read(v, *record)) return false;
+      out = std::move(record);
+    } else if constexpr (detail::IsOptional<T>::value) {
+      if (v.IsNull()) {
+        out.reset();
+        return true;
+      }
+      typename T::value_type value{};
+      if (!Read(v, value)) return false;
+      out = std::move(value);
     } else if constexpr (std::is_same_v<T, EventList>) {
       context_.ReadEvents(v, out);
+    } else if constexpr (TakesPersistentCalls<T>) {
+      EventList calls;
+      context_.ReadEvents(v, calls);
+      out.AddPersistentCalls(std::move(calls));
     } else if constexpr (detail::IsVector<T>::value) {
       if (!v.IsArray()) return Wrong(v, "a list");
       T list;

@@ -563,4 +563,12 @@ Tween DOScale(GameObject& object, Vec3 to, double duration) {
 }
 Tween DOScale(GameObject& object, float to, double duration) { return DOScale(object, Vec3{to, to, to}, duration); }
 
+Tween DOFadeColor(const Component& owner, Color& color, float alpha, double duration) {
+  return Tweens::To<float>([&color] { return color.a; }, [&color](float a) { color.a = a; }, alpha, duration, owner);
+}
+
+Tween DOTweenColor(const Component& owner, Color& color, Color to, double duration) {
+  return Tweens::To<Color>([&color] { return color; }, [&color](Color c) { color = c; }, to, duration, owner);
+}
+
 }  // namespace platform

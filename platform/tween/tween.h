@@ -32,12 +32,12 @@
 // items before the sequence's first step. Sequence loops restart or play back and forth (yoyo); callbacks run when
 // passed forwards.
 //
-// Widget shortcuts: the UI layer adds them as free functions on Tweens::To, bound to the widget:
+// Widget shortcuts: the UI and animation layers add them (platform/ui/ui_tweens.h, platform/anim/anim_tweens.h) as
+// free functions on Tweens::To, bound to the widget:
 //
-//   Tween DOFade(Image& image, float alpha, float duration) {
-//     return Tweens::To<float>([&image] { return image.GetColor().a; },
-//                              [&image](float a) { Color c = image.GetColor(); c.a = a; image.SetColor(c); },
-//                              alpha, duration, image);
+//   Tween DOFillAmount(Image& image, float to, double duration) {
+//     return Tweens::To<float>([&image] { return image.fill_amount; },
+//                              [&image](float f) { image.SetFillAmount(f); }, to, duration, image);
 //   }
 //
 // The getter and setter may hold the widget by reference: they are not called once the owner is destroyed.
@@ -166,6 +166,11 @@ Tween DOLocalRotateQuaternion(GameObject& object, Quat to, double duration);
 Tween DOLocalRotateZ(GameObject& object, float degrees, double duration);
 Tween DOScale(GameObject& object, Vec3 to, double duration);  // local scale
 Tween DOScale(GameObject& object, float to, double duration);
+
+// For the widget shortcuts: a colour kept in a member of its component (which owns the tween), its alpha or the
+// whole colour. `color` must live as long as `owner`.
+Tween DOFadeColor(const Component& owner, Color& color, float alpha, double duration);
+Tween DOTweenColor(const Component& owner, Color& color, Color to, double duration);
 
 namespace detail {
 

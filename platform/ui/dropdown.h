@@ -31,13 +31,16 @@ class Dropdown : public Selectable, public PointerClickHandler, public SubmitHan
 
   template <typename V>
   void Describe(V& v) {
+    DescribeSelectable(v);
     v.Field("options", options);
     v.Field("value", value_);
     v.Field("caption_text", caption_text);
     v.Field("caption_image", caption_image);
     v.Field("item_height", item_height);
+    v.Field("on_value_changed", on_value_changed);
   }
   std::string TypeName() const override { return "Dropdown"; }
+  static MethodTable<Dropdown> Methods();
 
   int Value() const { return value_; }
   // Clamped into the options (0 when there are none, with an empty caption); reports a change.

@@ -10,6 +10,7 @@
 #include "platform/core/describe.h"
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
+#include "platform/scene/event_list.h"
 #include "platform/assets/texture.h"
 #include "platform/ui/material.h"
 #include "platform/ui/mesh.h"
@@ -85,6 +86,7 @@ class Image : public Graphic {
     v.Field("preserve_aspect", preserve_aspect);
   }
   std::string TypeName() const override { return "Image"; }
+  static MethodTable<Image> Methods();
 
   void SetFillAmount(float amount) { fill_amount = Clamp01(amount); }
   // Sizes the rectangle to the sprite's pixel size; nothing without a sprite.
@@ -141,6 +143,7 @@ class Text : public Graphic {
     v.Field("raycast_target", raycast_target);
   }
   std::string TypeName() const override { return "Text"; }
+  static MethodTable<Text> Methods();
 
   const std::string& GetText() const { return text_; }
   // Invalid UTF-8 is shown with replacement characters rather than dropped.

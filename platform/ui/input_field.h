@@ -32,13 +32,17 @@ class InputField : public Selectable, public PointerClickHandler, public SubmitH
 
   template <typename V>
   void Describe(V& v) {
+    DescribeSelectable(v);
     v.Field("text", text_);
     v.Field("text_component", text_component);
     v.Field("placeholder", placeholder);
     v.Field("character_limit", character_limit);
     v.Field("content_type", content_type);
+    v.Field("on_value_changed", on_value_changed);
+    v.Field("on_end_edit", on_end_edit);
   }
   std::string TypeName() const override { return "InputField"; }
+  static MethodTable<InputField> Methods();
 
   const std::string& GetText() const { return text_; }
   void SetText(std::string_view text) { Set(text, true); }

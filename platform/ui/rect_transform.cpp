@@ -61,6 +61,12 @@ void RectTransform::SetAnchoredPosition(Vec2 position) {
   Apply();
 }
 
+void RectTransform::Awake() {
+  if (!document_anchored_) return;
+  SetAnchoredPosition(*document_anchored_);
+  document_anchored_.reset();
+}
+
 void RectTransform::Refresh() {
   Sync();
   Apply();

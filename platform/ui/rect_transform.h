@@ -6,6 +6,8 @@
 // itself (code, tweens) moves the rectangle: the next read takes the new anchored position from the object. Sizes and
 // positions are in the parent's local units (canvas units). Main thread only.
 
+#include <optional>
+
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
 
@@ -36,6 +38,7 @@ class RectTransform : public Component {
     v.Field("anchor_max", anchor_max);
     v.Field("pivot", pivot);
     v.Field("size_delta", size_delta);
+    v.Field("anchored_position", document_anchored_);
   }
   std::string TypeName() const override { return "RectTransform"; }
 
@@ -56,6 +59,10 @@ class RectTransform : public Component {
   // Places the object from the anchored position against the parent's current rectangle.
   void Refresh();
 
+ protected:
+  // Places the object at the anchored position a document gave.
+  void Awake() override;
+
  private:
   Vec2 AnchorReference() const;
   // Takes the anchored position from the object when something else moved it.
@@ -64,6 +71,9 @@ class RectTransform : public Component {
   mutable Vec2 anchored_;
   mutable bool synced_ = false;
   Vec2 written_;  // the local position last written
+  // Given by documents, which cannot place a rectangle through the object's position alone (that depends on the
+  // parent's size); applied once when the rectangle wakes.
+  std::optional<Vec2> document_anchored_;
 };
 
 // Conversions between screen points and UI rectangles. `camera` is the camera of the rectangle's canvas (nullptr

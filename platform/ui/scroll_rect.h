@@ -24,6 +24,7 @@ class ScrollRect : public Component, public BeginDragHandler, public DragHandler
     v.Field("viewport", viewport);
     v.Field("horizontal", horizontal);
     v.Field("vertical", vertical);
+    v.Field("on_value_changed", on_value_changed);
   }
   std::string TypeName() const override { return "ScrollRect"; }
 

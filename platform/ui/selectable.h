@@ -85,6 +85,14 @@ class Selectable : public Component,
   bool IsPointerDown() const { return pointer_down_; }
   // Makes this the event system's selected object.
   void Select();
+  // The fields every control has; each control's Describe starts with them.
+  template <typename V>
+  void DescribeSelectable(V& v) {
+    v.Field("interactable", interactable_);
+    v.Field("colors", colors);
+    v.Field("navigation", navigation);
+    v.Field("target_graphic", target_graphic);
+  }
 
   // The neighbour a move would select from here: Explicit mode gives the set one; Automatic (and the matching axis
   // of Horizontal and Vertical) the nearest interactable selectable ahead on the screen; nullptr otherwise.
@@ -130,11 +138,11 @@ class Button : public Selectable, public PointerClickHandler, public SubmitHandl
 
   template <typename V>
   void Describe(V& v) {
-    v.Field("colors", colors);
-    v.Field("navigation", navigation);
-    v.Field("target_graphic", target_graphic);
+    DescribeSelectable(v);
+    v.Field("on_click", on_click);
   }
   std::string TypeName() const override { return "Button"; }
+  static MethodTable<Button> Methods();
 
   // Clicks from code: the listeners run when the button is active, enabled and interactable.
   void Press();
@@ -152,11 +160,14 @@ class Toggle : public Selectable, public PointerClickHandler, public SubmitHandl
 
   template <typename V>
   void Describe(V& v) {
+    DescribeSelectable(v);
     v.Field("is_on", is_on_);
     v.Field("graphic", graphic);
     v.Field("group", group);
+    v.Field("on_value_changed", on_value_changed);
   }
   std::string TypeName() const override { return "Toggle"; }
+  static MethodTable<Toggle> Methods();
 
   bool IsOn() const { return is_on_; }
   void SetIsOn(bool on);

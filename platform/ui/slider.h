@@ -52,6 +52,7 @@ class Slider : public AxisControl {
 
   template <typename V>
   void Describe(V& v) {
+    DescribeSelectable(v);
     v.Field("min_value", min_value);
     v.Field("max_value", max_value);
     v.Field("whole_numbers", whole_numbers);
@@ -59,8 +60,10 @@ class Slider : public AxisControl {
     v.Field("direction", direction);
     v.Field("fill_rect", fill_rect);
     v.Field("handle_rect", handle_rect);
+    v.Field("on_value_changed", on_value_changed);
   }
   std::string TypeName() const override { return "Slider"; }
+  static MethodTable<Slider> Methods();
 
   float Value() const { return value_; }
   void SetValue(float value) { Set(value, true); }
@@ -89,13 +92,16 @@ class Scrollbar : public AxisControl {
 
   template <typename V>
   void Describe(V& v) {
+    DescribeSelectable(v);
     v.Field("value", value_);
     v.Field("size", size);
     v.Field("number_of_steps", number_of_steps);
     v.Field("direction", direction);
     v.Field("handle_rect", handle_rect);
+    v.Field("on_value_changed", on_value_changed);
   }
   std::string TypeName() const override { return "Scrollbar"; }
+  static MethodTable<Scrollbar> Methods();
 
   float Value() const { return value_; }
   void SetValue(float value) { Set(value, true); }

@@ -1,6 +1,7 @@
 #pragma once
 // Events of UI controls (a button's click, a slider's value). Two kinds of listeners are kept apart:
-//   persistent listeners, bound by the scene (documents name a method of a component through its method table);
+//   persistent listeners, bound by the scene (documents name a method of a component through its method table,
+//   read as an EventList and added with AddPersistentCalls, one listener per binding);
 //   runtime listeners, added by code.
 // RemoveAllListeners clears only the runtime listeners, as the scene's wiring belongs to the scene. Invoke calls the
 // persistent listeners, then the runtime ones, each in the order added; listeners added or removed during an Invoke
@@ -9,12 +10,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/core/dispatcher.h"
+#include "platform/scene/event_list.h"
 
 namespace platform {
 
@@ -37,6 +40,13 @@ class UiEvent {
   template <typename F>
   void AddPersistentListener(std::string description, F&& listener) {
     persistent_.push_back({std::move(description), Adapt(std::forward<F>(listener))});
+  }
+  // One persistent listener per binding, named after it; the event's own arguments are not passed on (a binding
+  // carries its own).
+  void AddPersistentCalls(EventList calls) {
+    auto shared = std::make_shared<const EventList>(std::move(calls));
+    for (size_t i = 0; i < shared->Count(); ++i)
+      AddPersistentListener(shared->BindingName(i), [shared, i] { shared->Invoke(i); });
   }
   void RemoveAllPersistentListeners() { persistent_.clear(); }
 

@@ -2,6 +2,7 @@
 
 #include "app/demo_scene.h"
 #include "platform/render/renderer.h"
+#include "platform/testing/content.h"
 #include "platform/testing/headless_engine.h"
 
 namespace qev {
@@ -9,7 +10,8 @@ namespace {
 
 TEST(DemoScene, ArrowKeysAndReturnClickTheButtonsThroughThePointer) {
   platform::testing::HeadlessEngine h;
-  h.engine().RegisterScene(kDemoSceneName, BuildDemoScene);
+  platform::Paths::SetResourcesFolder(platform::testing::SourceContent() / "resources");
+  RegisterDemoScene(h.engine());
   h.engine().LoadScene(kDemoSceneName);
   platform::NullRenderer renderer;
   auto render = platform::AttachRenderer(h.engine(), renderer);
@@ -21,6 +23,7 @@ TEST(DemoScene, ArrowKeysAndReturnClickTheButtonsThroughThePointer) {
   const auto texts = renderer.LastFrame().Texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "点击了：设置 shèzhì"), texts.end());
   EXPECT_FALSE(h.engine().QuitRequested());
+  EXPECT_TRUE(h.log().Lines(platform::LogLevel::Error).empty()) << h.log().Lines(platform::LogLevel::Error).front();
 
   h.keys().Tap(30, platform::KeyCode::LeftArrow).Tap(32, platform::KeyCode::LeftArrow);  // past Start: round to Exit
   h.keys().Tap(35, platform::KeyCode::Return);

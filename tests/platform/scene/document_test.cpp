@@ -246,6 +246,40 @@ TEST_F(SceneDocuments, RectsAndDisabledComponentsAreBuiltAsWritten) {
   EXPECT_EQ(journal, (Journal{"Panel.Counter.Awake", "Panel.Spinner.Awake", "Panel.Spinner.OnEnable"}));
 }
 
+TEST_F(SceneDocuments, OptionalValuesSharedRecordsAndEventsTakingBindings) {
+  const std::string text = R"({"objects": [
+    {"name": "Given", "components": [{"type": "sample.Counter"}, {"type": "sample.Shaped", "fields": {
+      "limit": 2.5, "home": {"name": "home", "at": [1, 2]},
+      "changed": [{"target": "Given", "component": "sample.Counter", "method": "Add", "argument": 3},
+                  {"target": "Given", "method": "SetActive", "argument": false}]}}]},
+    {"name": "Null", "components": [{"type": "sample.Shaped", "fields": {"limit": null, "home": null}}]},
+    {"name": "Wrong", "components": [{"type": "sample.Shaped", "fields": {"limit": "high", "home": 4}}]}]})";
+  std::string error;
+  auto doc = SceneDocument::Parse({"shapes", "shapes", Bytes(text.begin(), text.end()), {}}, error);
+  ASSERT_NE(doc, nullptr) << error;
+  doc->Build(h.engine().ActiveScene());
+  GameObject* given = Find("Given");
+  auto* shaped = given->GetComponent<Shaped>();
+  EXPECT_EQ(shaped->limit, 2.5f);
+  ASSERT_NE(shaped->home, nullptr);
+  EXPECT_EQ(shaped->home->at, (Vec2{1, 2}));
+  ASSERT_EQ(shaped->changed.given.size(), 1u);
+  const EventList& calls = shaped->changed.given[0];
+  ASSERT_EQ(calls.Count(), 2u);
+  EXPECT_EQ(calls.BindingName(0), "sample.Counter.Add");
+  EXPECT_EQ(calls.BindingName(1), "GameObject.SetActive");
+  calls.Invoke(0);
+  EXPECT_EQ(given->GetComponent<Counter>()->count, 3);
+  EXPECT_TRUE(given->ActiveSelf());  // only the binding asked for ran
+  auto* null = Find("Null")->GetComponent<Shaped>();
+  EXPECT_FALSE(null->limit.has_value());
+  EXPECT_EQ(null->home, nullptr);
+  const auto errors = h.log().Lines(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("field \"limit\": expected a number, found \"high\""), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("field \"home\": expected a record, found 4"), std::string::npos) << errors[1];
+}
+
 TEST_F(SceneDocuments, TextsThatAreNoDocumentAreRefusedWhenParsed) {
   const struct {
     const char* text;

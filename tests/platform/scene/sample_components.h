@@ -3,6 +3,7 @@
 // of their creation and start hooks ("<object>.<type>.<hook>").
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -135,6 +136,26 @@ class Clicker : public Component {
   }
 };
 
+// Stands in for the UI layer's events: takes the bindings a document gives it.
+struct SampleEvent {
+  std::vector<EventList> given;
+  void AddPersistentCalls(EventList calls) { given.push_back(std::move(calls)); }
+};
+
+// Fields of the kinds that are optional, shared records and events.
+class Shaped : public Component {
+ public:
+  std::optional<float> limit;
+  std::shared_ptr<const Waypoint> home;
+  SampleEvent changed;
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("limit", limit);
+    v.Field("home", home);
+    v.Field("changed", changed);
+  }
+};
+
 // Stands in for the UI layer's rect transform.
 class SampleRect : public Component {
  public:
@@ -153,6 +174,7 @@ inline void RegisterSampleTypes() {
   registry.Register<Counter>("sample.Counter");
   registry.Register<Clicker>("sample.Clicker");
   registry.Register<SampleRect>("sample.Rect");
+  registry.Register<Shaped>("sample.Shaped");
   registry.AddAlias("Spinner", "sample.Spinner");
   registry.SetRectType("sample.Rect");
 }

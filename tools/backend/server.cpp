@@ -170,7 +170,10 @@ void SetBody(Server::Context& ctx, httplib::Response& res, uint64_t length, cons
     if (n == 0 && limit > 0) return false;
     return sink.write(buffer.data(), n);
   };
-  if (shape.no_length) {
+  if (length == 0 && !shape.no_length) {
+    // httplib's content provider never ends a reply of length 0: an empty body is plain content.
+    res.set_content("", content_type);
+  } else if (shape.no_length) {
     res.set_chunked_content_provider(content_type, [write_piece, length](size_t offset, httplib::DataSink& sink) {
       if (offset >= length) {
         sink.done();
@@ -564,6 +567,9 @@ void Server::Routes() {
     json list = json::array();
     for (const auto& body : ctx.store.Uploads()) list.push_back(json::parse(body));
     res.set_content(list.dump(), "application/json");
+  }));
+  server.Get("/admin/qr_sessions", admin([&ctx](const Request&, Response& res) {
+    res.set_content(json(ctx.store.WaitingQrSessions()).dump(), "application/json");
   }));
   server.Get("/admin/requests", admin([&ctx](const Request&, Response& res) {
     std::lock_guard lock(ctx.mutex);

@@ -300,3 +300,36 @@ TEST_F(BackendTest, LogsCarryNoTokenNorLoginSession) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BackendQrSessionsTest, AdminListsTheSessionsWaitingForConfirmation) {
+  backend::Launcher backend;
+  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string()});
+  auto code = [&] {
+    const auto reply = client.Fetch({.url = backend.BaseUrl() + "/qev/v1/get_wxpublic_code", .method = "POST"});
+    return nlohmann::json::parse(reply.body)["session"].get<std::string>();
+  };
+  EXPECT_EQ(nlohmann::json::parse(backend.WaitingQrSessions()), nlohmann::json::array());
+  const std::string first = code();
+  const std::string second = code();
+  EXPECT_EQ(nlohmann::json::parse(backend.WaitingQrSessions()), (nlohmann::json{first, second}));
+  backend.ConfirmQrLogin(first);
+  EXPECT_EQ(nlohmann::json::parse(backend.WaitingQrSessions()), (nlohmann::json{second}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BackendEmptyFileTest, AnEmptyFileIsServedAsAnEmptyBodyThatEnds) {
+  backend::Launcher backend;
+  std::ofstream(backend.AssetFolder() / "empty.bin", std::ios::binary);
+  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
+                                    .idle_timeout_ms = 5000});
+  const auto reply = client.Fetch({.url = backend.BaseUrl() + "/files/empty.bin", .method = "GET"});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "");
+}
+
+}  // namespace

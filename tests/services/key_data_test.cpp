@@ -1,0 +1,1 @@
+#include "tests/services/services_fixture.h"

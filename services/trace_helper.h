@@ -89,7 +89,8 @@ class TraceHelper {
   static void TraceWhenBack(const std::string& tags);
   static void CancelTraceWhenBack();
   static void TraceNaviBack();
-  // Starts an upload of what is pending (ignoring the 3 s spacing) and waits for it at most kFlushWaitSeconds.
+  // Starts an upload of what is pending, whatever the time since the last one (though never within the first 3 s
+  // of the audio clock, nor while one is in flight), and waits for it to end at most kFlushWaitSeconds.
   static void Flush();
   static void AddTrace(const std::optional<Record>& record);
   static void CallUMeng(const Record& record, const std::optional<Params>& param);

@@ -97,10 +97,12 @@ class ServicesTest : public ::testing::Test {
   double Now() const { return platform::FrameScheduler::OfCurrent().Now(platform::TimeKind::Scaled); }
 
   // Returns once every job that the worker pool held has finished and the main queue has been run (without
-  // advancing engine time), three rounds in a row: what network work was under way has ended or is blocked.
+  // advancing engine time), kQuietRounds rounds in a row: enough for the longest chain of worker hand-overs of an
+  // exchange (send, deliver, read, deliver), so what network work was under way has ended.
+  static constexpr int kQuietRounds = 10;
   void Settle() {
     int quiet = 0;
-    for (int round = 0; round < 2000 && quiet < 3; ++round) {
+    for (int round = 0; round < 5000 && quiet < kQuietRounds; ++round) {
       WorkersIdle();
       if (platform::MainThread::Queue().Pending() > 0) {
         engine_->RunFrames(1, 0.0);

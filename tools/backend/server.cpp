@@ -291,6 +291,11 @@ void Server::Routes() {
   auto operation = [&](const std::string& path, bool bom, auto handler) {
     server.Post(path, [&ctx, path, bom, handler](const Request& req, Response& res) {
       const auto fault = ctx.faults.Take(path);
+      // A request answered by an injected status is refused: the operation itself does not run (nothing stored).
+      if (fault && fault->status) {
+        Send(ctx, res, {}, fault, bom);
+        return;
+      }
       const auto body = JsonBody(req);
       Send(ctx, res, body ? handler(*body, fault) : Error(400, "the body is not a JSON object"), fault, bom);
     });

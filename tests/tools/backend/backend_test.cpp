@@ -246,6 +246,11 @@ TEST_F(BackendTest, UsageUploadsAreStored) {
   ASSERT_FALSE(stored.empty());
   EXPECT_EQ(stored.back()["traces"][0]["tags"], "click_activate");
   EXPECT_EQ(PostRaw("/tracer/v1/upload2_h", std::string("[oops")).status, 400);
+  // An upload refused by an injected status is not stored.
+  const size_t before = json::parse(backend_->Uploads()).size();
+  backend_->SetFaults(R"({"faults": [{"path": "/tracer/v1/upload2_h", "status": 500, "times": 1}]})");
+  EXPECT_EQ(Post("/tracer/v1/upload2_h", batch).status, 500);
+  EXPECT_EQ(json::parse(backend_->Uploads()).size(), before);
 }
 
 TEST_F(BackendTest, SmsLoginWithTheDevelopmentCode) {

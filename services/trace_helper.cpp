@@ -118,9 +118,10 @@ void LoadJournal(State& s) {
   if (unreadable > 0) platform::Log::Warning(fmt::format("    Trace Warning: skipped {} unreadable pending records", unreadable));
 }
 
+// Over the cap, drops down to nine tenths of it at once, so the journal is rewritten rarely, not at every trace.
 void CapPending(State& s) {
   if (s.tb.traces.size() <= TraceHelper::kMaxPendingRecords) return;
-  const size_t drop = s.tb.traces.size() - TraceHelper::kMaxPendingRecords;
+  const size_t drop = s.tb.traces.size() - TraceHelper::kMaxPendingRecords * 9 / 10;
   s.tb.traces.erase(s.tb.traces.begin(), s.tb.traces.begin() + static_cast<std::ptrdiff_t>(drop));
   s.first_id += drop;
   platform::Log::Warning(fmt::format("    Trace Warning: dropped the {} oldest pending records", drop));

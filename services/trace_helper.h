@@ -6,7 +6,7 @@
 //
 // Nothing is lost: the pending records are kept in a journal file (Paths::DataFolder()/"trace_pending.jsonl")
 // until the backend accepts them, and read back at the first use of a run; offline, at most kMaxPendingRecords
-// are kept (the oldest are dropped, with a warning). Flush waits at most kFlushWaitSeconds for the upload.
+// are kept (past it the oldest tenth is dropped, with a warning). Flush waits at most kFlushWaitSeconds for the upload.
 //
 // Threads: every operation on the main thread. The end of an upload runs on a worker; one lock guards the batch,
 // the sending flag, the last send time and the journal. Tracing never throws to its callers.

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "platform/core/clock.h"
 #include "platform/core/paths.h"
 #include "platform/settings/secure_store.h"
@@ -145,11 +147,13 @@ TEST_F(TraceHelperTest, PendingRecordsSurviveACrashInTheJournalAndAreCappedOffli
   PointAt(1);
   for (size_t i = 0; i < TraceHelper::kMaxPendingRecords + 3; ++i) TraceHelper::AddTrace(TraceHelper::Record{.tags = std::to_string(i)});
   const auto pending = TraceHelper::PendingRecords();
-  ASSERT_EQ(pending.size(), TraceHelper::kMaxPendingRecords);
-  EXPECT_EQ(pending.front().tags, "3");
-  EXPECT_TRUE(LogSink().Contains("    Trace Warning: dropped the 1 oldest pending records"));
+  const size_t kept = TraceHelper::kMaxPendingRecords * 9 / 10;
+  ASSERT_EQ(pending.size(), kept + 2);
+  EXPECT_EQ(pending.front().tags, std::to_string(TraceHelper::kMaxPendingRecords + 1 - kept));
+  EXPECT_TRUE(LogSink().Contains(
+      fmt::format("    Trace Warning: dropped the {} oldest pending records", TraceHelper::kMaxPendingRecords + 1 - kept)));
   TraceHelper::ResetForTests();
-  EXPECT_EQ(TraceHelper::PendingRecords().size(), TraceHelper::kMaxPendingRecords);
+  EXPECT_EQ(TraceHelper::PendingRecords().size(), kept + 2);
 }
 
 TEST_F(TraceHelperTest, ClassTimingRecordsEnterAndOutWithTheAudioClockAndTellsTheHost) {

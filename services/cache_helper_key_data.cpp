@@ -8,6 +8,7 @@
 #include "platform/settings/settings.h"
 #include "services/cache_helper.h"
 #include "services/cache_helper_internal.h"
+#include "services/value_text.h"
 
 using namespace cache_helper_detail;
 using JsonMapper_1_0::JsonData;
@@ -30,11 +31,7 @@ std::optional<JsonData> ParseJson(const std::string& text) {
 }
 
 void ReportRefreshFailure(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    platform::Log::Error(fmt::format("LoadData refresh failed: {}", e.what()));
-  }
+  platform::Log::Error("LoadData refresh failed: " + ErrorText(error));
 }
 
 // The array of strings of a stored text; nullopt when it is no such array.
@@ -140,11 +137,7 @@ void CacheHelper::SendUnsent() {
     FetchKeyData(key)
         .SelectMany([key](const std::string& merged) { return SaveData(key, merged); })
         .Subscribe([](const int&) {}, [key](std::exception_ptr error) {
-          try {
-            std::rethrow_exception(error);
-          } catch (const std::exception& e) {
-            platform::Log::Warning(fmt::format("unsent value of \"{}\" stays on the device: {}", key, e.what()));
-          }
+          platform::Log::Warning(fmt::format("unsent value of \"{}\" stays on the device: {}", key, ErrorText(error)));
         });
   }
 }

@@ -4,6 +4,7 @@
 
 #include "platform/core/log.h"
 #include "services/backend_settings.h"
+#include "services/value_text.h"
 
 namespace {
 
@@ -12,16 +13,6 @@ using platform::Task;
 using platform::TaskSource;
 using platform::net::HttpClient;
 using platform::net::HttpResponse;
-
-std::string Describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
 
 // The network layer reports a cancelled exchange as its own error kind; callers see one cancellation type.
 std::exception_ptr Normalized(std::exception_ptr error) {
@@ -70,8 +61,14 @@ Task<NetworkHelper::ResponseData> ReadBody(NetworkHelper::Response res, NetworkH
 
 }  // namespace
 
+void NetworkHelper::Fail(const std::exception_ptr& error, const FailCallback& cb_fail) {
+  LogFailure(error);
+  if (cb_fail) cb_fail(error);
+  std::rethrow_exception(error);
+}
+
 void NetworkHelper::LogFailure(const std::exception_ptr& error) {
-  platform::Log::Warning("NetworkHelper: " + Describe(error));
+  platform::Log::Warning("NetworkHelper: " + ErrorText(error));
 }
 
 NetworkHelper::Request NetworkHelper::CreateSimpleRequest(std::string url, std::string method,
@@ -111,9 +108,7 @@ Task<NetworkHelper::Response> NetworkHelper::GetResponse(Request req, std::optio
   } catch (...) {
     error = Normalized(std::current_exception());
   }
-  LogFailure(error);
-  if (cb_fail) cb_fail(error);
-  std::rethrow_exception(error);
+  Fail(error, cb_fail);
 }
 
 Task<NetworkHelper::ResponseData> NetworkHelper::GetResponseData(Response res, ProgressCallback cb_progress,
@@ -129,9 +124,7 @@ Task<NetworkHelper::ResponseData> NetworkHelper::GetResponseData(Response res, P
   } catch (...) {
     error = Normalized(std::current_exception());
   }
-  LogFailure(error);
-  if (cb_fail) cb_fail(error);
-  std::rethrow_exception(error);
+  Fail(error, cb_fail);
 }
 
 NetworkHelper::ObservableTask<NetworkHelper::Response> NetworkHelper::GetResponse(Request req,

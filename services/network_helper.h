@@ -98,6 +98,8 @@ class NetworkHelper {
 
  private:
   static void LogFailure(const std::exception_ptr& error);
+  // Logs the failure of a task form, passes it to cb_fail and rethrows it.
+  [[noreturn]] static void Fail(const std::exception_ptr& error, const FailCallback& cb_fail);
 };
 
 template <typename T>

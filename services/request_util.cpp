@@ -75,21 +75,6 @@ JsonData TextData(std::string text) {
   return d;
 }
 
-std::string ScalarText(const JsonData& data) {
-  switch (data.type) {
-    case JsonData::Type::String:
-      return data.StringValue;
-    case JsonData::Type::Integer:
-      return std::to_string(data.IntegerValue);
-    case JsonData::Type::Floating:
-      return fmt::format("{}", data.FloatingValue);
-    case JsonData::Type::Bool:
-      return data.BoolValue ? "true" : "false";
-    default:
-      return "";
-  }
-}
-
 void Mismatch(std::string_view expected) { throw std::invalid_argument(fmt::format("JSON value is not {}", expected)); }
 
 std::string WriteJson(const JsonData& data) {
@@ -140,7 +125,7 @@ int HexValue(char c) {
 std::string RequestUtil::FormBody(const JsonData& data) {
   std::string body;
   for (const auto& [key, value] : data.ObjectValue)
-    body += FormEncode(key) + "=" + FormEncode(request_util_detail::ScalarText(value)) + "&";
+    body += FormEncode(key) + "=" + FormEncode(ScalarText(value)) + "&";
   if (!body.empty()) body.pop_back();
   return body;
 }

@@ -26,6 +26,7 @@
 #include "platform/assets/texture.h"
 #include "platform/net/web_request.h"
 #include "platform/task/task.h"
+#include "services/value_text.h"
 
 namespace request_util_detail {
 
@@ -69,8 +70,6 @@ struct DataReader {
 };
 
 JsonData TextData(std::string text);
-// The text of a scalar (numbers in decimal); "" for null, objects and arrays.
-std::string ScalarText(const JsonData& data);
 [[noreturn]] void Mismatch(std::string_view expected);
 
 template <typename T>
@@ -110,7 +109,7 @@ template <typename T>
 void FromData(const JsonData& data, T& value) {
   if constexpr (std::is_same_v<T, std::string>) {
     if (data.IsObject() || data.IsArray()) Mismatch("text");
-    value = ScalarText(data);
+    value = ::ScalarText(data);
   } else if constexpr (std::is_same_v<T, bool>) {
     if (!data.IsBool()) Mismatch("boolean");
     value = data.BoolValue;

@@ -23,6 +23,7 @@
 #include "services/cache_helper.h"
 #include "services/communication_app_to_android.h"
 #include "services/network_helper.h"
+#include "services/value_text.h"
 
 using JsonMapper_1_0::JsonData;
 using JsonMapper_1_0::JsonMapper;
@@ -139,16 +140,6 @@ void CreateBatchLocked(State& s) {
   LoadJournal(s);
 }
 
-std::string ErrorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
 void Upload(std::shared_ptr<State> state, std::string body, uint64_t sent_end) {
   auto request = NetworkHelper::CreateSimpleRequest(BackendSettings::Origin() + "/tracer/v1/upload2_h", "POST",
                                                     std::nullopt);
@@ -181,21 +172,6 @@ void Upload(std::shared_ptr<State> state, std::string body, uint64_t sent_end) {
             finish(std::string("UploadTraceBundle"), std::nullopt);
           },
           [finish](std::exception_ptr error) { finish(ErrorText(error), std::nullopt); });
-}
-
-std::string ValueText(const JsonData& value) {
-  switch (value.type) {
-    case JsonData::Type::String:
-      return value.StringValue;
-    case JsonData::Type::Integer:
-      return std::to_string(value.IntegerValue);
-    case JsonData::Type::Floating:
-      return fmt::format("{}", value.FloatingValue);
-    case JsonData::Type::Bool:
-      return value.BoolValue ? "True" : "False";
-    default:
-      return "";
-  }
 }
 
 int32_t RequireInt32(const JsonData* value, const char* name) {
@@ -312,7 +288,7 @@ void TraceHelper::CallUMeng(const Record& record, const std::optional<Params>& p
   map.Add("timestamp", record.create_time);
   map.Add("userid", record.user_type < 0 ? GetDeviceID() : std::to_string(record.user_id));
   if (param)
-    for (const auto& [key, value] : *param) map[key] = ValueText(value);
+    for (const auto& [key, value] : *param) map[key] = ScalarText(value);
   const std::string& tag = record.tags;
   if (tag == "click_activate") {
     map["versionid"] = GetAppInfo();

@@ -134,8 +134,11 @@ void BM_Map10000RecordsToJson(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < kTraces; ++i) {
       TraceHelper::Params params{{"classid", TraceHelper::Text("class_03")}, {"type", TraceHelper::Integer(i)}};
-      TraceHelper::Record record{.create_time = "2026-01-01T00:00:00Z", .trace_type = 0, .tags = "click_class",
-                                 .msg = JsonMapper_1_0::JsonMapper::ToJson(params)};
+      TraceHelper::Record record;
+      record.create_time = "2026-01-01T00:00:00Z";
+      record.trace_type = 0;
+      record.tags = "click_class";
+      record.msg = JsonMapper_1_0::JsonMapper::ToJson(params);
       benchmark::DoNotOptimize(JsonMapper_1_0::JsonMapper::ToJson(record));
     }
   }

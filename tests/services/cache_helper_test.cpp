@@ -63,7 +63,9 @@ TEST_F(CacheHelperTest, QrLoginPollsEverySecondUntilConfirmedAndStoresTheCredent
   EXPECT_EQ(LinesWith("Login/2: 200"), 1u);
   EXPECT_EQ(LinesWith("Login Done"), 1u);
   for (const auto& line : LogSink().Lines(LogLevel::Info))
-    if (line.rfind("Login/1:", 0) == 0 || line.rfind("Login/2:", 0) == 0) EXPECT_EQ(line.find(','), std::string::npos) << line;  // no body
+    if (line.rfind("Login/1:", 0) == 0 || line.rfind("Login/2:", 0) == 0) {
+      EXPECT_EQ(line.find(','), std::string::npos) << line;  // no body
+    }
   const auto credential = CacheHelper::GetCredential();
   EXPECT_GT(credential.account_id, 0);
   EXPECT_EQ(platform::Settings::Default().GetInt(CacheHelper::kCredentialAccountKey, -1), credential.account_id);
@@ -212,7 +214,9 @@ TEST_F(CacheHelperTest, AccountInformationFollowsItsCacheRule) {
     ASSERT_FALSE(outcome->error) << outcome->ErrorText();
     ASSERT_TRUE(outcome->value.has_value());
     EXPECT_EQ(outcome->value->has_value(), row.value);
-    if (*outcome->value) EXPECT_EQ((*outcome->value)->account_id, account);
+    if (*outcome->value) {
+      EXPECT_EQ((*outcome->value)->account_id, account);
+    }
     EXPECT_EQ(RequestCount("/qev/v1/get_account_info"), row.requests);
   }
 }

@@ -161,7 +161,9 @@ TEST_F(KeyDataTest, ListAddMergesUniqueValuesInOrderAndKeepsBothOfTwoQuickCalls)
     CacheHelper::SaveDataByListAdd("cards", {"y"}, [&] { ++done; }, fail);
     ASSERT_TRUE(Pump([&] { return done == 3; }));
     EXPECT_EQ(DeviceCopy("cards"), R"(["y","x"])");
-    if (logged_in) EXPECT_EQ(Load("cards", 2), R"(["y","x"])");
+    if (logged_in) {
+      EXPECT_EQ(Load("cards", 2), R"(["y","x"])");
+    }
   }
 }
 

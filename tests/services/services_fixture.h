@@ -23,6 +23,7 @@
 #include "services/backend_settings.h"
 #include "services/cache_helper.h"
 #include "services/trace_helper.h"
+#include "services/value_text.h"
 #include "tools/backend/launcher.h"
 
 namespace services_test {
@@ -33,15 +34,7 @@ struct Outcome {
   std::optional<T> value;
   std::exception_ptr error;
   bool ended = false;
-  std::string ErrorText() const {
-    if (!error) return "";
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "unknown";
-  }
+  std::string ErrorText() const { return error ? ::ErrorText(error) : ""; }
 };
 
 class ServicesTest : public ::testing::Test {

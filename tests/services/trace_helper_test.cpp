@@ -145,7 +145,11 @@ TEST_F(TraceHelperTest, PendingRecordsSurviveACrashInTheJournalAndAreCappedOffli
   EXPECT_TRUE(TraceHelper::PendingRecords().empty());
 
   PointAt(1);
-  for (size_t i = 0; i < TraceHelper::kMaxPendingRecords + 3; ++i) TraceHelper::AddTrace(TraceHelper::Record{.tags = std::to_string(i)});
+  for (size_t i = 0; i < TraceHelper::kMaxPendingRecords + 3; ++i) {
+    TraceHelper::Record record;
+    record.tags = std::to_string(i);
+    TraceHelper::AddTrace(record);
+  }
   const auto pending = TraceHelper::PendingRecords();
   const size_t kept = TraceHelper::kMaxPendingRecords * 9 / 10;
   ASSERT_EQ(pending.size(), kept + 2);

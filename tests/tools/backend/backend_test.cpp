@@ -312,7 +312,8 @@ TEST(BackendQrSessionsTest, AdminListsTheSessionsWaitingForConfirmation) {
   backend::Launcher backend;
   platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string()});
   auto code = [&] {
-    const auto reply = client.Fetch({.url = backend.BaseUrl() + "/qev/v1/get_wxpublic_code", .method = "POST"});
+    const auto reply = client.Fetch({.url = backend.BaseUrl() + "/qev/v1/get_wxpublic_code", .method = "POST",
+                                     .content_type = {}, .body = {}, .range_from = {}});
     return nlohmann::json::parse(reply.body)["session"].get<std::string>();
   };
   EXPECT_EQ(nlohmann::json::parse(backend.WaitingQrSessions()), nlohmann::json::array());
@@ -332,7 +333,8 @@ TEST(BackendEmptyFileTest, AnEmptyFileIsServedAsAnEmptyBodyThatEnds) {
   std::ofstream(backend.AssetFolder() / "empty.bin", std::ios::binary);
   platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
                                     .idle_timeout_ms = 5000});
-  const auto reply = client.Fetch({.url = backend.BaseUrl() + "/files/empty.bin", .method = "GET"});
+  const auto reply = client.Fetch({.url = backend.BaseUrl() + "/files/empty.bin", .method = "GET", .content_type = {},
+                                   .body = {}, .range_from = {}});
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "");
 }

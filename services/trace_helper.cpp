@@ -44,6 +44,7 @@ struct State {
   bool sending = false;
   double last_send_time = 0;
   fs::path journal;
+  std::ofstream journal_out;  // open for appending between rewrites
 
   // ---- main thread
   std::vector<BackEntry> back_stack;
@@ -84,13 +85,19 @@ void Warn(const std::string& what) { platform::Log::Warning("    Trace Warning: 
 
 // ---- journal (under the lock)
 
+// Each record is flushed to the file as it is added, so a crash loses none that was traced.
 void AppendToJournal(State& s, const TraceHelper::Record& record) {
-  std::ofstream out(s.journal, std::ios::binary | std::ios::app);
-  out << JsonMapper::ToJson(record) << '\n';
-  if (!out) platform::Log::Warning("    Trace Error: cannot write " + s.journal.string());
+  if (!s.journal_out.is_open()) s.journal_out.open(s.journal, std::ios::binary | std::ios::app);
+  s.journal_out << JsonMapper::ToJson(record) << '\n';
+  s.journal_out.flush();
+  if (!s.journal_out) {
+    platform::Log::Warning("    Trace Error: cannot write " + s.journal.string());
+    s.journal_out.close();
+  }
 }
 
 void RewriteJournal(State& s) {
+  s.journal_out.close();
   const fs::path side = s.journal.string() + ".new";
   {
     std::ofstream out(side, std::ios::binary | std::ios::trunc);

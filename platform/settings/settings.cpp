@@ -14,6 +14,7 @@
 #include <optional>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -36,6 +37,7 @@ constexpr const char* kSelect = "SELECT kind, value FROM settings WHERE key = ?1
 constexpr const char* kUpsert = "INSERT OR REPLACE INTO settings(key, kind, value) VALUES(?1, ?2, ?3)";
 constexpr const char* kDelete = "DELETE FROM settings WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM settings";
+constexpr const char* kKeys = "SELECT key FROM settings ORDER BY key";
 constexpr int kBusyTimeoutMs = 5000;
 constexpr const char* kMovedAsideSuffix = ".corrupt";
 // SQLite's side files of a database; they belong to the bad file and must never be applied to a fresh one.
@@ -135,6 +137,17 @@ class Settings::Store {
 
   bool RemoveAll() {
     return Run(kDeleteAll, [](sqlite3_stmt*) {});
+  }
+
+  std::vector<std::string> Keys() {
+    std::vector<std::string> keys;
+    Run(
+        kKeys, [](sqlite3_stmt*) {},
+        [&](sqlite3_stmt* stmt) {
+          const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+          keys.emplace_back(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+        });
+    return keys;
   }
 
  private:
@@ -317,6 +330,11 @@ bool Settings::SetString(std::string_view key, std::string_view value) {
 bool Settings::HasKey(std::string_view key) const { return store_->Lookup(key).has_value(); }
 bool Settings::DeleteKey(std::string_view key) { return store_->Remove(key); }
 bool Settings::DeleteAll() { return store_->RemoveAll(); }
+std::vector<std::string> Settings::KeysWithPrefix(std::string_view prefix) const {
+  std::vector<std::string> keys = store_->Keys();
+  std::erase_if(keys, [prefix](const std::string& key) { return !std::string_view(key).starts_with(prefix); });
+  return keys;
+}
 const fs::path& Settings::File() const { return store_->File(); }
 
 Settings& Settings::Default() { return DefaultSlot().Get(); }

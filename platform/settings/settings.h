@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -42,6 +43,8 @@ class Settings {
   // Deleting a missing key is not an error.
   bool DeleteKey(std::string_view key);
   bool DeleteAll();
+  // The stored keys that begin with `prefix` (byte-wise), in byte order; every key for an empty prefix.
+  std::vector<std::string> KeysWithPrefix(std::string_view prefix) const;
 
   const std::filesystem::path& File() const;
 

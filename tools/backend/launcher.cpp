@@ -160,6 +160,7 @@ void Launcher::SetFaults(const std::string& faults_json) { Admin("POST", "/admin
 void Launcher::ClearFaults() { Admin("DELETE", "/admin/faults", ""); }
 std::string Launcher::Uploads() { return Admin("GET", "/admin/uploads", ""); }
 std::string Launcher::Requests() { return Admin("GET", "/admin/requests", ""); }
+std::string Launcher::WaitingQrSessions() { return Admin("GET", "/admin/qr_sessions", ""); }
 void Launcher::ConfirmQrLogin(const std::string& session) {
   Admin("POST", "/qr/confirm?session=" + session, "");
 }

@@ -40,6 +40,7 @@ class Launcher {
   std::string Uploads();   // JSON array of the stored uploads
   std::string Requests();  // JSON array of {method, path, range, content_type, body_bytes, status}
   void ConfirmQrLogin(const std::string& session);
+  std::string WaitingQrSessions();  // JSON array of the sessions not confirmed yet, oldest first
 
   // Everything the backend printed so far.
   std::vector<std::string> LogLines() const;

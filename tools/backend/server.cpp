@@ -170,7 +170,10 @@ void SetBody(Server::Context& ctx, httplib::Response& res, uint64_t length, cons
     if (n == 0 && limit > 0) return false;
     return sink.write(buffer.data(), n);
   };
-  if (shape.no_length) {
+  if (length == 0 && !shape.no_length) {
+    // httplib's content provider never ends a reply of length 0: an empty body is plain content.
+    res.set_content("", content_type);
+  } else if (shape.no_length) {
     res.set_chunked_content_provider(content_type, [write_piece, length](size_t offset, httplib::DataSink& sink) {
       if (offset >= length) {
         sink.done();
@@ -288,6 +291,11 @@ void Server::Routes() {
   auto operation = [&](const std::string& path, bool bom, auto handler) {
     server.Post(path, [&ctx, path, bom, handler](const Request& req, Response& res) {
       const auto fault = ctx.faults.Take(path);
+      // A request answered by an injected status is refused: the operation itself does not run (nothing stored).
+      if (fault && fault->status) {
+        Send(ctx, res, {}, fault, bom);
+        return;
+      }
       const auto body = JsonBody(req);
       Send(ctx, res, body ? handler(*body, fault) : Error(400, "the body is not a JSON object"), fault, bom);
     });
@@ -564,6 +572,9 @@ void Server::Routes() {
     json list = json::array();
     for (const auto& body : ctx.store.Uploads()) list.push_back(json::parse(body));
     res.set_content(list.dump(), "application/json");
+  }));
+  server.Get("/admin/qr_sessions", admin([&ctx](const Request&, Response& res) {
+    res.set_content(json(ctx.store.WaitingQrSessions()).dump(), "application/json");
   }));
   server.Get("/admin/requests", admin([&ctx](const Request&, Response& res) {
     std::lock_guard lock(ctx.mutex);

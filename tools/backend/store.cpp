@@ -210,6 +210,14 @@ void Store::AddUpload(const std::string& body, int64_t now) {
   Statement(db_, "INSERT INTO uploads (received, body) VALUES (?, ?)").Bind(1, now).Bind(2, body).Step();
 }
 
+std::vector<std::string> Store::WaitingQrSessions() {
+  std::lock_guard lock(mutex_);
+  Statement query(db_, "SELECT session FROM qr_sessions WHERE account_id IS NULL ORDER BY created, rowid");
+  std::vector<std::string> sessions;
+  while (query.Step()) sessions.push_back(query.Text(0));
+  return sessions;
+}
+
 std::vector<std::string> Store::Uploads() {
   std::lock_guard lock(mutex_);
   Statement query(db_, "SELECT body FROM uploads ORDER BY id");

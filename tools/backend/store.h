@@ -44,6 +44,8 @@ class Store {
   QrState Qr(const std::string& session, int* account_id = nullptr);
   bool ConfirmQr(const std::string& session, int account_id);
   void ConsumeQr(const std::string& session);
+  // The QR-login sessions not confirmed yet, oldest first (tests confirm them without reading the picture).
+  std::vector<std::string> WaitingQrSessions();
 
   int AccountForPhone(const std::string& phone);
   void RecordCodeRequest(const std::string& phone, int64_t now);

@@ -234,3 +234,21 @@ TEST_F(SettingsTest, TheDefaultStoreLivesInTheDataFolder) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(SettingsKeysTest, KeysWithPrefixListsOnlyMatchingKeysInByteOrder) {
+  testing::TempFolder folder;
+  Settings settings(folder / "keys.db");
+  settings.SetString("key_data:stars", "{}");
+  settings.SetInt("key_data:cards", 1);
+  settings.SetString("key_data", "not a match: no colon");
+  settings.SetString("other:key_data:x", "");
+  EXPECT_EQ(settings.KeysWithPrefix("key_data:"), (std::vector<std::string>{"key_data:cards", "key_data:stars"}));
+  EXPECT_EQ(settings.KeysWithPrefix("%"), std::vector<std::string>{});
+  EXPECT_EQ(settings.KeysWithPrefix("").size(), 4u);
+}
+
+}  // namespace
+}  // namespace platform

@@ -246,6 +246,11 @@ TEST_F(BackendTest, UsageUploadsAreStored) {
   ASSERT_FALSE(stored.empty());
   EXPECT_EQ(stored.back()["traces"][0]["tags"], "click_activate");
   EXPECT_EQ(PostRaw("/tracer/v1/upload2_h", std::string("[oops")).status, 400);
+  // An upload refused by an injected status is not stored.
+  const size_t before = json::parse(backend_->Uploads()).size();
+  backend_->SetFaults(R"({"faults": [{"path": "/tracer/v1/upload2_h", "status": 500, "times": 1}]})");
+  EXPECT_EQ(Post("/tracer/v1/upload2_h", batch).status, 500);
+  EXPECT_EQ(json::parse(backend_->Uploads()).size(), before);
 }
 
 TEST_F(BackendTest, SmsLoginWithTheDevelopmentCode) {
@@ -297,6 +302,41 @@ TEST_F(BackendTest, LogsCarryNoTokenNorLoginSession) {
     EXPECT_EQ(line.find(session), std::string::npos) << line;
   }
   EXPECT_TRUE(logged_requests);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BackendQrSessionsTest, AdminListsTheSessionsWaitingForConfirmation) {
+  backend::Launcher backend;
+  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string()});
+  auto code = [&] {
+    const auto reply = client.Fetch({.url = backend.BaseUrl() + "/qev/v1/get_wxpublic_code", .method = "POST",
+                                     .content_type = {}, .body = {}, .range_from = {}});
+    return nlohmann::json::parse(reply.body)["session"].get<std::string>();
+  };
+  EXPECT_EQ(nlohmann::json::parse(backend.WaitingQrSessions()), nlohmann::json::array());
+  const std::string first = code();
+  const std::string second = code();
+  EXPECT_EQ(nlohmann::json::parse(backend.WaitingQrSessions()), (nlohmann::json{first, second}));
+  backend.ConfirmQrLogin(first);
+  EXPECT_EQ(nlohmann::json::parse(backend.WaitingQrSessions()), (nlohmann::json{second}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BackendEmptyFileTest, AnEmptyFileIsServedAsAnEmptyBodyThatEnds) {
+  backend::Launcher backend;
+  std::ofstream(backend.AssetFolder() / "empty.bin", std::ios::binary);
+  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
+                                    .idle_timeout_ms = 5000});
+  const auto reply = client.Fetch({.url = backend.BaseUrl() + "/files/empty.bin", .method = "GET", .content_type = {},
+                                   .body = {}, .range_from = {}});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "");
 }
 
 }  // namespace

@@ -1,0 +1,215 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "platform/codec/md5.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
+#include "platform/host/device_info.h"
+#include "services/cache_helper.h"
+#include "services/cache_helper_internal.h"
+
+using namespace cache_helper_detail;
+using JsonMapper_1_0::JsonMapper;
+using platform::CancellationToken;
+using platform::Observable;
+using platform::Task;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct AssetInfoBody {
+  std::string app_version = std::string(AppConfig::Tag) + "-" + std::string(AppConfig::Version);
+  std::string deviceModel;
+  std::string operatingSystem;
+  std::string asset_path;
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("app_version", app_version);
+    v.Field("deviceModel", deviceModel);
+    v.Field("operatingSystem", operatingSystem);
+    v.Field("asset_path", asset_path);
+  }
+};
+
+const platform::host::DeviceInfo& Device() {
+  static const platform::host::DeviceInfo info = platform::host::ReadDeviceInfo();
+  return info;
+}
+
+[[noreturn]] void ThrowSystem(const std::string& what, const fs::path& file) {
+  throw std::runtime_error(fmt::format("{} {}: {}", what, file.string(), std::strerror(errno)));
+}
+
+// The download's side file, opened for exclusive writing: a second download of the same path fails here.
+class SideFile {
+ public:
+  explicit SideFile(fs::path file) : file_(std::move(file)) {
+    fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) ThrowSystem("cannot open", file_);
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd_);
+      throw std::runtime_error(fmt::format("{} is being downloaded already", file_.string()));
+    }
+  }
+  ~SideFile() { ::close(fd_); }
+  SideFile(const SideFile&) = delete;
+  SideFile& operator=(const SideFile&) = delete;
+
+  int64_t Size() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) ThrowSystem("cannot read the size of", file_);
+    return st.st_size;
+  }
+  void Truncate(int64_t size) {
+    if (::ftruncate(fd_, size) != 0) ThrowSystem("cannot cut", file_);
+  }
+  void Append(const uint8_t* data, size_t length) {
+    const int64_t at = Size();
+    size_t done = 0;
+    while (done < length) {
+      const ssize_t n = ::pwrite(fd_, data + done, length - done, at + static_cast<int64_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ThrowSystem("cannot write", file_);
+      done += static_cast<size_t>(n);
+    }
+  }
+  void Sync() {
+    if (::fsync(fd_) != 0) ThrowSystem("cannot flush", file_);
+  }
+  const fs::path& Path() const { return file_; }
+
+ private:
+  fs::path file_;
+  int fd_ = -1;
+};
+
+bool FileMatches(const fs::path& file, const CacheHelper::AssetInfo& info) {
+  std::error_code error;
+  if (!fs::is_regular_file(file, error) || fs::file_size(file, error) != static_cast<uintmax_t>(info.size)) return false;
+  std::ifstream in(file, std::ios::binary);
+  return in && CacheHelper::CheckAssetMD5(in, info.md5);
+}
+
+// Where a 206 reply starts: the first number of its Content-Range header.
+std::optional<int64_t> RangeStart(const NetworkHelper::Response& response) {
+  const auto header = response->Header("Content-Range");
+  if (!header) return std::nullopt;
+  long long from = -1;
+  if (std::sscanf(header->c_str(), "bytes %lld-", &from) != 1) return std::nullopt;
+  return from;
+}
+
+// One fetch run: resumes the side file from its length and writes the reply's body at its end.
+Task<void> FetchInto(SideFile* side, CacheHelper::AssetInfo info, std::function<void(int64_t, int64_t)> cb_progress,
+                     CancellationToken cancel) {
+  const int64_t present = side->Size();
+  if (present >= info.size) co_return;
+  auto request = NetworkHelper::CreateSimpleRequest(info.url, "GET", std::nullopt);
+  request.http.range_from = present;
+  NetworkHelper::Response response = co_await NetworkHelper::GetResponse(request, std::nullopt, {}, {}, {}, cancel);
+  const int status = response->Status();
+  if (status == 200) {
+    side->Truncate(0);  // the whole file came back, not the rest of it
+  } else if (status != 206 || RangeStart(response) != present) {
+    throw BackendError("DownloadAsset/download");
+  }
+  const int64_t length = response->ContentLength();
+  const int64_t size = info.size;
+  auto received = std::make_shared<int64_t>(0);
+  NetworkHelper::DataCallback write = [side, received, length, size, cb_progress](const uint8_t* buffer, size_t offset,
+                                                                                  size_t count) {
+    side->Append(buffer + offset, count);
+    *received += static_cast<int64_t>(count);
+    const int64_t done = std::clamp<int64_t>(*received + size - length, 0, std::max<int64_t>(size - 1, 0));
+    cb_progress(done, size);
+  };
+  co_await NetworkHelper::GetResponseData(response, {}, write, {}, {}, cancel);
+}
+
+Task<std::string> RunDownload(std::string path, fs::path local, CacheHelper::AssetInfo info,
+                              std::function<void(int64_t, int64_t)> cb_progress, CancellationToken cancel) {
+  platform::Log::Info(fmt::format("DownloadAsset to: \"{}\"", local.string()));
+  std::error_code error;
+  fs::create_directories(local.parent_path(), error);
+  if (error) throw std::runtime_error(fmt::format("cannot create {}: {}", local.parent_path().string(), error.message()));
+  SideFile side(fs::path(local.string() + ".part"));
+  if (!FileMatches(local, info)) {
+    if (side.Size() > info.size) side.Truncate(info.size);
+    std::exception_ptr failure;
+    for (int run = 0; run < 2; ++run) {
+      if (run == 1) side.Truncate(0);
+      failure = nullptr;
+      try {
+        co_await FetchInto(&side, info, cb_progress, cancel);
+        std::ifstream in(side.Path(), std::ios::binary);
+        if (!in) throw std::runtime_error("cannot read " + side.Path().string());
+        if (!CacheHelper::CheckAssetMD5(in, info.md5)) throw BackendError("DownloadAsset/md5");
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      if (!failure || cancel.IsCancellationRequested()) break;
+    }
+    if (failure) std::rethrow_exception(failure);
+    side.Sync();
+    // The rename replaces the name only: a bundle opened from the old file keeps reading it until it is closed.
+    fs::rename(side.Path(), local);
+  } else {
+    fs::remove(side.Path(), error);
+  }
+  platform::Log::Info(fmt::format("DownloadAsset Done: \"{}\"", path));
+  co_return local.string();
+}
+
+}  // namespace
+
+std::optional<std::string> CacheHelper::LocalAssetPath(const std::string& path) {
+  const fs::path relative(path);
+  if (path.empty() || relative.is_absolute() || path.find('\0') != std::string::npos) return std::nullopt;
+  for (const auto& part : relative)
+    if (part == ".." || part == ".") return std::nullopt;
+  return (platform::Paths::CacheFolder() / relative).string();
+}
+
+bool CacheHelper::CheckAssetMD5(std::istream& stream, const std::string& hash) {
+  const std::string digest = platform::codec::Md5HexOfStream(stream);
+  if (digest == hash) return true;
+  platform::Log::Warning(fmt::format("md5 mismatch: {} != {}", digest, hash));
+  return false;
+}
+
+Observable<CacheHelper::AssetInfo> CacheHelper::GetAssetInfo(const std::string& path) {
+  return Observable<>::Defer([path] {
+    AssetInfoBody body;
+    body.deviceModel = Device().model;
+    body.operatingSystem = Device().operating_system;
+    body.asset_path = path;
+    return Post("get_asset_info2", ToJson(body)).Select([](const NetworkHelper::ResponseData& reply) {
+      LogResponseData("GetAssetInfo", reply);
+      if (reply.status_code != 200) Fail("GetAssetInfo");
+      auto info = JsonMapper::ToObject<AssetInfo>(BodyOf(reply));
+      if (info.size < 0 || info.url.empty()) Fail("GetAssetInfo");
+      return info;
+    });
+  });
+}
+
+Observable<std::string> CacheHelper::DownloadAsset(const std::string& path,
+                                                   std::function<void(int64_t done, int64_t total)> cb_progress) {
+  const auto local = LocalAssetPath(path);
+  if (!local) return Observable<>::Throw<std::string>(std::make_exception_ptr(BackendError("DownloadAsset/path")));
+  return GetAssetInfo(path).SelectMany([path, local, cb_progress](const AssetInfo& info) {
+    return Observable<>::FromTask([path, local, info, cb_progress](CancellationToken cancel) {
+      return RunDownload(path, *local, info, cb_progress, cancel);
+    });
+  });
+}

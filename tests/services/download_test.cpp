@@ -1,0 +1,233 @@
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "platform/codec/md5.h"
+#include "platform/core/paths.h"
+#include "services/cache_helper.h"
+#include "tests/services/services_fixture.h"
+
+namespace services_test {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kPath = "QEV2/v1.0.3/common.ab";
+constexpr int64_t kSize = 5000;
+
+std::string Bundle() {
+  std::string data(kSize, '\0');
+  for (int64_t i = 0; i < kSize; ++i) data[static_cast<size_t>(i)] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return data;
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class DownloadTest : public ServicesTest {
+ protected:
+  static void SetUpTestSuite() {
+    ServicesTest::SetUpTestSuite();
+    WriteFile(backend_->AssetFolder() / kPath, Bundle());
+  }
+  void SetUp() override {
+    ServicesTest::SetUp();
+    MarkRequests();
+  }
+  static fs::path Target() { return platform::Paths::CacheFolder() / kPath; }
+  static fs::path Side() { return Target().string() + ".part"; }
+
+  struct Result {
+    Outcome<std::string> outcome;
+    std::vector<std::pair<int64_t, int64_t>> progress;
+  };
+  Result Download(const std::string& path = kPath) {
+    auto progress = std::make_shared<std::vector<std::pair<int64_t, int64_t>>>();
+    auto mutex = std::make_shared<std::mutex>();
+    auto outcome = Await(CacheHelper::DownloadAsset(path, [progress, mutex](int64_t done, int64_t total) {
+      std::lock_guard lock(*mutex);
+      progress->emplace_back(done, total);
+    }));
+    std::lock_guard lock(*mutex);
+    return {outcome, *progress};
+  }
+  // The Range headers of the file requests of this test.
+  std::vector<std::string> Ranges() const {
+    std::vector<std::string> ranges;
+    size_t skip = baseline_["/files/" + std::string(kPath)];
+    for (const auto& r : Requests()) {
+      if (r["path"] != "/files/" + std::string(kPath)) continue;
+      if (skip > 0) {
+        --skip;
+        continue;
+      }
+      ranges.push_back(r["range"].is_string() ? r["range"].get<std::string>() : "");
+    }
+    return ranges;
+  }
+};
+
+TEST_F(DownloadTest, ACompleteCorrectFileIsVerifiedAndKeptWithoutAFetch) {
+  WriteFile(Target(), Bundle());
+  const auto result = Download();
+  ASSERT_EQ(result.outcome.value, Target().string()) << result.outcome.ErrorText();
+  EXPECT_EQ(RequestCount("/qev/v1/get_asset_info2"), 1u);
+  EXPECT_TRUE(Ranges().empty());
+  EXPECT_TRUE(result.progress.empty());
+  EXPECT_TRUE(LogSink().Contains("DownloadAsset Done: \"QEV2/v1.0.3/common.ab\""));
+  EXPECT_TRUE(LogSink().Contains("DownloadAsset to: \"" + Target().string() + "\""));
+}
+
+TEST_F(DownloadTest, ADamagedCompleteFileIsFetchedWholeIntoTheSideFileAndRenamedOnceVerified) {
+  std::string damaged = Bundle();
+  damaged[10] ^= 0x55;
+  WriteFile(Target(), damaged);
+  std::ifstream still_open(Target(), std::ios::binary);  // a bundle opened in this run
+  const auto result = Download();
+  ASSERT_EQ(result.outcome.value, Target().string()) << result.outcome.ErrorText();
+  EXPECT_TRUE(LogSink().Contains("md5 mismatch: " + platform::codec::Md5Hex(damaged) + " != " +
+                                 platform::codec::Md5Hex(Bundle())));
+  EXPECT_EQ(Ranges(), std::vector<std::string>{"bytes=0-"});
+  EXPECT_EQ(ReadFile(Target()), Bundle());
+  EXPECT_FALSE(fs::exists(Side()));
+  ASSERT_FALSE(result.progress.empty());
+  for (const auto& [done, total] : result.progress) {
+    EXPECT_EQ(total, kSize);
+    EXPECT_LE(done, kSize - 1);
+  }
+  const std::string old_view{std::istreambuf_iterator<char>(still_open), {}};
+  EXPECT_EQ(old_view, damaged);  // the open file keeps serving what it was
+}
+
+TEST_F(DownloadTest, APartialSideFileIsResumedWithARangeAndProgressCountsFromIt) {
+  WriteFile(Side(), Bundle().substr(0, 1000));
+  const auto result = Download();
+  ASSERT_EQ(result.outcome.value, Target().string()) << result.outcome.ErrorText();
+  EXPECT_EQ(Ranges(), std::vector<std::string>{"bytes=1000-"});
+  ASSERT_FALSE(result.progress.empty());
+  EXPECT_GE(result.progress.front().first, 1000);
+  EXPECT_EQ(result.progress.back(), (std::pair<int64_t, int64_t>{kSize - 1, kSize}));
+  EXPECT_EQ(ReadFile(Target()), Bundle());
+}
+
+TEST_F(DownloadTest, AWholeFileAnswerToARangeRestartsTheSideFileInsteadOfAppending) {
+  WriteFile(Side(), Bundle().substr(0, 1000));
+  Fault(R"({"path": "/files/*", "ignore_range": true})");
+  const auto result = Download();
+  ASSERT_EQ(result.outcome.value, Target().string()) << result.outcome.ErrorText();
+  EXPECT_EQ(Ranges(), std::vector<std::string>{"bytes=1000-"});  // one fetch, no second run
+  EXPECT_EQ(ReadFile(Target()), Bundle());
+}
+
+TEST_F(DownloadTest, ASideFileLongerThanTheBundleIsCutThenVerified) {
+  WriteFile(Side(), Bundle() + std::string(1000, 'z'));
+  const auto result = Download();
+  ASSERT_EQ(result.outcome.value, Target().string()) << result.outcome.ErrorText();
+  EXPECT_TRUE(Ranges().empty());
+  EXPECT_EQ(ReadFile(Target()), Bundle());
+}
+
+TEST_F(DownloadTest, AWrongDigestRestartsFromZeroOnce) {
+  WriteFile(Side(), std::string(1000, 'x'));  // damaged partial
+  const auto result = Download();
+  ASSERT_EQ(result.outcome.value, Target().string()) << result.outcome.ErrorText();
+  EXPECT_EQ(Ranges(), (std::vector<std::string>{"bytes=1000-", "bytes=0-"}));
+  EXPECT_EQ(ReadFile(Target()), Bundle());
+}
+
+TEST_F(DownloadTest, FailuresOfBothRunsFailTheDownloadAndNeverTouchTheTarget) {
+  struct Row {
+    const char* name;
+    const char* faults;
+    const char* error;
+  };
+  const Row rows[] = {
+      {"404 twice", R"({"path": "/files/*", "status": 404})", "DownloadAsset/download"},
+      {"upper-case digest", R"({"path": "/qev/v1/get_asset_info2", "upper_digest": true})", "DownloadAsset/md5"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    MarkRequests();
+    fs::remove(Side());
+    Fault(row.faults);
+    const auto result = Download();
+    EXPECT_EQ(result.outcome.ErrorText(), row.error);
+    EXPECT_EQ(Ranges(), (std::vector<std::string>{"bytes=0-", "bytes=0-"}));
+    EXPECT_FALSE(fs::exists(Target()));
+  }
+  // The upper-case run left a complete, unverified side file; the next call verifies it without a fetch.
+  backend_->ClearFaults();
+  MarkRequests();
+  const auto again = Download();
+  ASSERT_EQ(again.outcome.value, Target().string()) << again.outcome.ErrorText();
+  EXPECT_TRUE(Ranges().empty());
+}
+
+TEST_F(DownloadTest, ADroppedConnectionIsResumedByTheNextDownload) {
+  Fault(R"({"path": "/files/*", "drop_after": 2000, "times": 2})");
+  const auto failed = Download();
+  ASSERT_TRUE(failed.outcome.error);
+  EXPECT_EQ(fs::file_size(Side()), 2000u);
+  MarkRequests();
+  const auto resumed = Download();
+  ASSERT_EQ(resumed.outcome.value, Target().string()) << resumed.outcome.ErrorText();
+  EXPECT_EQ(Ranges(), std::vector<std::string>{"bytes=2000-"});
+  EXPECT_EQ(ReadFile(Target()), Bundle());
+}
+
+TEST_F(DownloadTest, AStallEndsInTheIdleTimeOutAndTheSecondRunFetchesFromZero) {
+  Fault(R"({"path": "/files/*", "stall_ms": 8000, "stall_after": 1000, "times": 1})");
+  const auto result = Download();
+  ASSERT_EQ(result.outcome.value, Target().string()) << result.outcome.ErrorText();
+  EXPECT_EQ(ReadFile(Target()), Bundle());
+  bool timed_out = false;
+  for (const auto& line : LogSink().Lines(platform::LogLevel::Warning))
+    timed_out = timed_out || line.find("timed out") != std::string::npos;
+  EXPECT_TRUE(timed_out);
+}
+
+TEST_F(DownloadTest, WithoutAContentLengthEveryProgressValueIsSizeMinusOne) {
+  Fault(R"({"path": "/files/*", "no_length": true})");
+  const auto result = Download();
+  ASSERT_EQ(result.outcome.value, Target().string()) << result.outcome.ErrorText();
+  ASSERT_FALSE(result.progress.empty());
+  for (const auto& step : result.progress) EXPECT_EQ(step, (std::pair<int64_t, int64_t>{kSize - 1, kSize}));
+}
+
+TEST_F(DownloadTest, UnknownAssetsAndPathsLeavingTheCacheFolderFail) {
+  EXPECT_EQ(Download("QEV2/missing.ab").outcome.ErrorText(), "GetAssetInfo");
+  for (const char* path : {"../outside.ab", "/etc/passwd", "a/./b", ""})
+    EXPECT_EQ(Download(path).outcome.ErrorText(), "DownloadAsset/path") << path;
+}
+
+TEST_F(DownloadTest, ASecondDownloadOfTheSamePathWhileOneRunsFails) {
+  Fault(R"({"path": "/files/*", "stall_ms": 1500, "stall_after": 100, "times": 1})");
+  auto first = Start(CacheHelper::DownloadAsset(kPath, [](int64_t, int64_t) {}));
+  auto second = Start(CacheHelper::DownloadAsset(kPath, [](int64_t, int64_t) {}));
+  ASSERT_TRUE(Pump([&] { return first->ended && second->ended; }));
+  const bool first_failed = first->error != nullptr;
+  EXPECT_NE(first_failed, second->error != nullptr);
+  const auto& failed = first_failed ? *first : *second;
+  EXPECT_NE(failed.ErrorText().find("being downloaded already"), std::string::npos) << failed.ErrorText();
+  EXPECT_EQ(ReadFile(Target()), Bundle());
+}
+
+TEST_F(DownloadTest, CheckAssetMd5ComparesExactlyFromTheStreamPosition) {
+  std::istringstream lower("xabc");
+  lower.get();
+  EXPECT_TRUE(CacheHelper::CheckAssetMD5(lower, platform::codec::Md5Hex("abc")));
+  std::string upper = platform::codec::Md5Hex("abc");
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::istringstream again("abc");
+  EXPECT_FALSE(CacheHelper::CheckAssetMD5(again, upper));
+  EXPECT_TRUE(LogSink().Contains("md5 mismatch: " + platform::codec::Md5Hex("abc") + " != " + upper));
+}
+
+}  // namespace
+}  // namespace services_test

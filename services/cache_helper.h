@@ -134,7 +134,7 @@ class CacheHelper {
   static void SaveDataByListAdd(const std::string& key, std::vector<std::string> values,
                                 std::function<void()> cb_success, std::function<void(std::exception_ptr)> cb_fail);
   // Unsent values merged with the backend's: objects keep per key the larger number, arrays the union in
-  // first-seen order (local first); otherwise the local value wins.
+  // first-seen order (the backend's elements, then new local ones); otherwise the local value wins.
   static std::string MergeValues(const std::string& local, const std::string& remote);
 
   // ---- assets (deliveries on worker threads)

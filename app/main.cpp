@@ -1,6 +1,7 @@
 // qev: the application. For now it shows the demo scene; the application's own start-up replaces it later.
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/audio/audio_output.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
+#include "services/backend_settings.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_window.h"
 #include "platform/scene/engine.h"
@@ -20,7 +22,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qev [--headless] [--frames N] [--keys SCRIPT] [--screenshot FILE]\n"
+    "usage: qev [--headless] [--frames N] [--keys SCRIPT] [--screenshot FILE] [--backend-ca FILE]\n"
     "  (no option)        opens the window and runs until it is closed\n"
     "  --headless         runs without a window or sound, as fast as it can\n"
     "  --frames N         stops after N frames\n"
@@ -29,6 +31,8 @@ constexpr const char* kUsage =
     "                     keys: LeftArrow RightArrow UpArrow DownArrow Return KeypadEnter Escape Backspace A..Z\n"
     "                     Alpha0..Alpha9 PageUp PageDown Space ...\n"
     "  --screenshot FILE  writes the last frame as a PNG (headless runs draw offscreen for it)\n"
+    "  --backend-ca FILE  stores FILE as the authority the backend's certificate is checked against (kept for\n"
+    "                     later runs; the local backend's is build/<preset>/tools/backend/certs/ca.pem)\n"
     "Logs go to standard error.\n";
 
 struct Options {
@@ -36,6 +40,7 @@ struct Options {
   long frames = -1;  // -1: until quit
   std::string keys;
   std::string screenshot;
+  std::string backend_ca;
   bool help = false;
 };
 
@@ -58,6 +63,8 @@ bool ParseArgs(int argc, char** argv, Options& options) {
       options.keys = argv[++i];
     } else if (arg == "--screenshot" && has_value) {
       options.screenshot = argv[++i];
+    } else if (arg == "--backend-ca" && has_value) {
+      options.backend_ca = argv[++i];
     } else {
       platform::Log::Error("unknown or incomplete argument \"" + std::string(arg) + "\"\n" + kUsage);
       return false;
@@ -95,6 +102,14 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::cout << kUsage;
     return 0;
+  }
+  if (!options.backend_ca.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(options.backend_ca, ec)) {
+      platform::Log::Error("qev: --backend-ca: no such file \"" + options.backend_ca + "\"");
+      return 2;
+    }
+    BackendSettings::SetCaFile(std::filesystem::absolute(options.backend_ca, ec).string());
   }
   platform::ScriptedInput script;
   if (std::string error; !options.keys.empty() && !qev::ParseKeyScript(options.keys, script, error)) {

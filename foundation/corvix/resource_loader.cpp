@@ -182,9 +182,10 @@ void ResetLoader(LoaderOptions options) {
 
 std::shared_ptr<platform::Asset> LoadResourceByPath(const platform::AssetKind& kind, std::string_view path) {
   if (auto builtin = platform::Resources::Load(kind, platform::StripExtension(path))) return builtin;
+  static const std::vector<BundleFilter> kNone;
   const std::vector<BundleFilter>* filters = Filters();
   const std::string lower = platform::text::ToLowerAscii(path);
-  for (const BundleFilter& filter : filters ? *filters : std::vector<BundleFilter>{}) {
+  for (const BundleFilter& filter : filters ? *filters : kNone) {
     if (!lower.starts_with(filter.prefix)) continue;
     std::shared_ptr<AssetBundle> bundle = LoadAssetBundle(filter);
     if (!bundle) continue;

@@ -14,14 +14,8 @@ using platform::GameObject;
 
 platform::GameObject* Extension::Extension::GetChildByName(const GameObject* parent, std::string_view name) {
   if (!parent || name.empty()) return nullptr;
-  GameObject* found = nullptr;
-  for (GameObject* child : parent->Children()) {
-    child->VisitDepthFirst(true, [&](const GameObject& o) {
-      if (o.Name() == name) found = const_cast<GameObject*>(&o);
-      return found == nullptr;
-    });
-    if (found) return found;
-  }
+  for (GameObject* child : parent->Children())
+    if (GameObject* found = Tools::FindObject(child, name)) return found;
   return nullptr;
 }
 

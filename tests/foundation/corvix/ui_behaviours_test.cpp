@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/corvix/components.h"
 #include "foundation/corvix/sprites_stroke.h"
+#include "platform/scene/component_registry.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace {
@@ -180,6 +182,19 @@ TEST_F(UiBehavioursTest, SpritesStrokeOnAnImageUsesAPrivateMaterialCopy) {
   EXPECT_EQ(image->material->GetColor("_StrokeColor"), (Color{1, 1, 0, 1}));
   EXPECT_FALSE(stroke->_mat->HasFloat("_TexWidth"));
   EXPECT_EQ(image->sprite->GetTexture()->Height(), 58);
+}
+
+TEST(CorvixComponents, DocumentsCanNameTheComponentsAndTheirMethods) {
+  CorvixEngine::RegisterComponents();
+  const auto& registry = platform::ComponentRegistry::Shared();
+  for (const char* name : {"CorvixEngine.ScaleButton", "CorvixEngine.UIFocus", "WinDiff",
+                           "CommonShaders_1_0.Sprites_Stroke", "CorvixEngine.CustomLayout"}) {
+    const platform::ComponentType* type = registry.Find(name);
+    ASSERT_NE(type, nullptr) << name;
+    EXPECT_EQ(type->create()->TypeName(), name);
+  }
+  EXPECT_NE(registry.Find("WinDiff")->FindMethod("SetDiff"), nullptr);
+  EXPECT_NE(registry.Find("CommonShaders_1_0.Sprites_Stroke")->FindMethod("Refresh"), nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "foundation/corvix/await_extensions.h"
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
+#include <system_error>
 
 using platform::AudioSource;
 using platform::NextFrame;
@@ -72,6 +76,45 @@ platform::Routine AwaitExtensions::RunAsyncOperation(std::shared_ptr<platform::S
   if (cancellationToken.IsCancellationRequested()) co_return;
   observer.OnNext(asyncOperation->Progress());
   observer.OnCompleted();
+}
+
+namespace {
+
+// waitpid through interruptions; false (errno set) when process cannot be waited for.
+bool WaitFor(pid_t process, int options, pid_t& result, int& status) {
+  do {
+    result = ::waitpid(process, &status, options);
+  } while (result < 0 && errno == EINTR);
+  return result >= 0;
+}
+
+void Settle(const platform::TaskSource<int>& source, bool waited, int status) {
+  if (!waited) {
+    source.TrySetException(std::make_exception_ptr(std::system_error(errno, std::generic_category(), "waitpid")));
+    return;
+  }
+  source.TrySetResult(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+}  // namespace
+
+platform::Task<int> AwaitExtensions::GetAwaiter(pid_t process) {
+  platform::TaskSource<int> source;
+  platform::Task<int> task = source.GetTask();
+  pid_t result = 0;
+  int status = 0;
+  const bool waited = WaitFor(process, WNOHANG, result, status);
+  if (!waited || result == process) {
+    Settle(source, waited, status);
+    return task;
+  }
+  platform::WorkerPool::Shared().Post([source, process] {
+    pid_t ended = 0;
+    int code = 0;
+    const bool ok = WaitFor(process, 0, ended, code);
+    Settle(source, ok, code);
+  });
+  return task;
 }
 
 namespace RootScene {

@@ -4,6 +4,8 @@
 // await a tween. The streams start when subscribed; their routines step once per frame on the main thread, and
 // disposing a subscription stops the stepping (nothing more is delivered).
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 
@@ -42,6 +44,11 @@ class AwaitExtensions {
   static void WrapErrors(platform::Task<T> task) {
     std::move(task).Forget();
   }
+
+  // The exit code of a child process of this one (128 + the signal number when a signal ended it): at once when
+  // it has exited already, else once it exits (a worker thread waits for it). Fails with std::system_error when
+  // process is not a child that can be waited for. Await it once: the exit status is collected by this wait.
+  static platform::Task<int> GetAwaiter(pid_t process);
 };
 
 namespace RootScene {

@@ -1,6 +1,8 @@
 #include "foundation/corvix/await_extensions.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include "platform/testing/headless_engine.h"
 
@@ -196,6 +198,38 @@ TEST_F(TweenAwaitTest, KillingWithCompletionCompletesTheAwaiter) {
   tween.Kill(true);
   host_.RunFrames(1);
   EXPECT_EQ(events, Strings{"awaiter completed"});
+}
+
+pid_t Child(int exit_code, bool wait_for_signal = false) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (wait_for_signal) ::pause();
+    ::_exit(exit_code);
+  }
+  return pid;
+}
+
+platform::Task<> AwaitExit(pid_t process, Strings* events) {
+  try {
+    const int code = co_await AwaitExtensions::GetAwaiter(process);
+    events->push_back("exit " + std::to_string(code));
+  } catch (const std::system_error&) {
+    events->push_back("not a child");
+  }
+}
+
+TEST_F(AwaitTest, ProcessAwaitersFinishWithTheExitCode) {
+  Strings events;
+  const pid_t quick = Child(3);
+  AwaitExit(quick, &events).Forget();
+  const pid_t waiting = Child(0, true);
+  AwaitExit(waiting, &events).Forget();
+  ::kill(waiting, SIGTERM);
+  ASSERT_TRUE(host_.RunUntil([&] { return events.size() == 2; }, 100000));
+  std::sort(events.begin(), events.end());
+  EXPECT_EQ(events, (Strings{"exit 143", "exit 3"}));
+  AwaitExit(::getpid(), &events).Forget();  // not a child of itself
+  EXPECT_EQ(events.back(), "not a child");
 }
 
 }  // namespace

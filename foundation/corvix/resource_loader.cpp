@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -165,8 +166,12 @@ std::shared_ptr<AssetBundle> Open(const BundleFilter& bf) {
   switch (bf.store_type) {
     case StoreType::StreamingAsset:
       return loadStreamingAssetBundle(bf.url);
-    case StoreType::LocalFile:
+    case StoreType::LocalFile: {
+      // A bundle not downloaded yet is no failure: the lookup goes on silently and tries again next time.
+      std::error_code missing;
+      if (!std::filesystem::exists(bf.url, missing)) return nullptr;
       return AssetBundle::OpenFile(bf.url);
+    }
     case StoreType::RemoteFile:
       return OpenRemote(bf.url);
   }

@@ -5,7 +5,8 @@
 // LoadResourceByPath<T>(path):
 //   1. the built-in resource of kind T under the path without its extension wins;
 //   2. otherwise every filter whose prefix starts the lower-cased path, in filter order: its bundle is opened
-//      (a bundle that does not open is skipped silently) and asked for the rest of the path after the prefix, in
+//      (one that does not open is skipped: a local bundle file not downloaded yet silently, a damaged one after
+//      the opening's own error line) and asked for the rest of the path after the prefix, in
 //      the caller's case and with its extension; a bundle lacking it logs the error
 //        Resource "<path>" not found in bundle "<prefix>"
 //   3. when nothing gave it, the error   Resource "<path>" not found   and nullptr.

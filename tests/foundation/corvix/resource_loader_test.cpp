@@ -108,15 +108,13 @@ TEST_F(LoaderTest, NotFoundLinesAreExact) {
   for (const Row& row : rows) {
     host_.log().Clear();
     EXPECT_EQ(Tools::LoadResourceByPath<TextAsset>(row.path), nullptr) << row.path;
-    const Strings errors = Errors();
-    // the missing bundle file logs its own opening failure first
-    const Strings lookup(errors.end() - std::min(errors.size(), row.errors.size()), errors.end());
-    EXPECT_EQ(lookup, row.errors) << row.path;
+    EXPECT_EQ(Errors(), row.errors) << row.path;
   }
 }
 
 TEST_F(LoaderTest, AMissingBundleOpensOnceItHasBeenDownloaded) {
   EXPECT_EQ(Tools::LoadResourceByPath<TextAsset>("PY05/Audios/a.txt"), nullptr);
+  EXPECT_EQ(Errors(), Strings{"Resource \"PY05/Audios/a.txt\" not found"});
   WriteBundle(Cache("QEV2/v1.0.3/py05.ab"), {{"Audios/a.txt", "five"}});
   EXPECT_EQ(Text("PY05/Audios/a.txt"), "five");
 }
@@ -165,6 +163,16 @@ TEST_F(LoaderTest, TheBuiltInFilterTextStandsInForAMissingFilterFile) {
                                                "url": "bundles/u1.ab"}])");
   UseFilters([] { return std::vector<BundleFilter>{}; });
   EXPECT_EQ(Text("u1/a.txt"), "streamed");
+}
+
+TEST_F(LoaderTest, ADamagedBundleFileIsLoggedByTheOpeningAndTriedAgain) {
+  WriteFile(Cache("QEV2/v1.0.3/py06.ab"), "not a zip container");
+  EXPECT_EQ(Tools::LoadResourceByPath<TextAsset>("py06/a.txt"), nullptr);
+  const Strings errors = Errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[1], "Resource \"py06/a.txt\" not found");
+  WriteBundle(Cache("QEV2/v1.0.3/py06.ab"), {{"a.txt", "mended"}});
+  EXPECT_EQ(Text("py06/a.txt"), "mended");
 }
 
 TEST_F(LoaderTest, SharedStoreAndUrlShareOneBundle) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/signal.h"
@@ -29,6 +30,14 @@ namespace platform {
 
 class GameObject;
 class Engine;
+
+// The readable name of a C++ type: namespaces and class joined by "." ("RootScene.MenuManager"). What
+// Component::TypeName() gives by default, available before any instance exists.
+std::string DottedTypeName(const std::type_info& type);
+template <typename T>
+std::string DottedTypeName() {
+  return DottedTypeName(typeid(T));
+}
 
 class Component {
  public:

@@ -22,8 +22,10 @@ void Component::SetEnabled(bool enabled) {
     Lifecycle::Disable(*this);
 }
 
-std::string Component::TypeName() const {
-  const char* mangled = typeid(*this).name();
+std::string Component::TypeName() const { return DottedTypeName(typeid(*this)); }
+
+std::string DottedTypeName(const std::type_info& type) {
+  const char* mangled = type.name();
   int status = 0;
   char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
   std::string name = status == 0 && demangled ? demangled : mangled;

@@ -86,6 +86,7 @@ TEST(Hierarchy, TypeNameJoinsNamespacesWithDots) {
   HeadlessEngine h;
   auto* m = h.engine().CreateObject("a")->AddComponent<Marker>();
   EXPECT_EQ(m->TypeName(), "platform.testing.(anonymous namespace).Marker");
+  EXPECT_EQ(DottedTypeName<Marker>(), m->TypeName());  // also without an instance
 }
 
 }  // namespace

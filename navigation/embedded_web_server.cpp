@@ -109,7 +109,7 @@ std::shared_ptr<platform::Texture> EmbeddedWebServer::GetQRCode(const std::strin
 }
 
 std::shared_ptr<platform::Texture> EmbeddedWebServer::GenQRCode(std::string_view content, int size) {
-  const platform::Image image = platform::codec::EncodeQr(content, {.size = size, .margin = 0});
+  const platform::PixelImage image = platform::codec::EncodeQr(content, {.size = size, .margin = 0});
   auto texture = std::make_shared<platform::Texture>("QRCode", image.width, image.height);
   texture->SetRgba(platform::Bytes(image.rgba.begin(), image.rgba.end()));
   texture->Apply();

@@ -20,8 +20,8 @@
 
 namespace platform::codec {
 
-std::optional<Image> DecodeImage(const void* data, size_t size, std::string* error) {
-  auto fail = [&](std::string reason) -> std::optional<Image> {
+std::optional<PixelImage> DecodeImage(const void* data, size_t size, std::string* error) {
+  auto fail = [&](std::string reason) -> std::optional<PixelImage> {
     if (error) *error = std::move(reason);
     return std::nullopt;
   };
@@ -31,7 +31,7 @@ std::optional<Image> DecodeImage(const void* data, size_t size, std::string* err
   stbi_uc* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &width,
                                           &height, &channels, 4);
   if (!pixels) return fail(std::string("not a readable PNG or JPEG picture (") + stbi_failure_reason() + ")");
-  Image image;
+  PixelImage image;
   image.width = width;
   image.height = height;
   image.rgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
@@ -39,7 +39,7 @@ std::optional<Image> DecodeImage(const void* data, size_t size, std::string* err
   return image;
 }
 
-std::vector<uint8_t> EncodePng(const Image& image) {
+std::vector<uint8_t> EncodePng(const PixelImage& image) {
   if (image.Empty() || image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) return {};
   std::vector<uint8_t> png;
   auto append = [](void* context, void* bytes, int size) {

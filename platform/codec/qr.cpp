@@ -8,7 +8,7 @@
 
 namespace platform::codec {
 
-Image EncodeQr(std::string_view utf8, const QrOptions& options) {
+PixelImage EncodeQr(std::string_view utf8, const QrOptions& options) {
   if (options.size <= 0) throw std::invalid_argument("qr: size must be positive");
   if (options.margin < 0) throw std::invalid_argument("qr: margin must not be negative");
   const std::string text(utf8);  // the encoder wants a terminated string
@@ -20,7 +20,7 @@ Image EncodeQr(std::string_view utf8, const QrOptions& options) {
 
   const int modules = code->width;
   const int span = modules + 2 * options.margin;
-  Image image;
+  PixelImage image;
   image.width = image.height = options.size;
   image.rgba.assign(static_cast<size_t>(options.size) * options.size * 4, 255);
   for (int y = 0; y < options.size; ++y) {

@@ -15,6 +15,6 @@ struct QrOptions {
 // Encodes the UTF-8 text in byte mode with medium error correction, dark modules (opaque black) on a light
 // background (opaque white), each module scaled to the picture by nearest sampling. Throws std::invalid_argument
 // when the size is not positive or the margin negative, std::runtime_error when the text does not fit a symbol.
-Image EncodeQr(std::string_view utf8, const QrOptions& options = {});
+PixelImage EncodeQr(std::string_view utf8, const QrOptions& options = {});
 
 }  // namespace platform::codec

@@ -18,7 +18,7 @@ struct WebRequest::Outcome {
   std::string text;
   bool network_error = false;
   std::string error;
-  std::optional<Image> texture;
+  std::optional<PixelImage> texture;
 };
 
 WebRequest::WebRequest(HttpRequest request, bool wants_image)

@@ -49,7 +49,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   bool NetworkError() const { return network_error_; }  // no response, or the transfer failed
   bool ProtocolError() const { return protocol_error_; }  // a response with a status of 400 or more
   const std::string& Error() const { return error_; }   // empty without a failure
-  const std::optional<Image>& Texture() const { return texture_; }  // picture requests that decoded
+  const std::optional<PixelImage>& Texture() const { return texture_; }  // picture requests that decoded
 
  private:
   WebRequest(HttpRequest request, bool wants_image);
@@ -67,7 +67,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   bool network_error_ = false;
   bool protocol_error_ = false;
   std::string error_;
-  std::optional<Image> texture_;
+  std::optional<PixelImage> texture_;
 };
 
 }  // namespace platform::net

@@ -6,7 +6,7 @@ namespace platform::codec {
 namespace {
 
 TEST(ImageCodec, PngRoundTripKeepsEveryPixel) {
-  Image image;
+  PixelImage image;
   image.width = 3;
   image.height = 2;
   for (int i = 0; i < 6; ++i) image.rgba.insert(image.rgba.end(), {uint8_t(i * 40), uint8_t(255 - i), 7, uint8_t(i * 50)});
@@ -23,11 +23,11 @@ TEST(ImageCodec, BadInputGivesNothing) {
   const std::string junk = "\x89PNG not really";
   EXPECT_FALSE(DecodeImage(junk.data(), junk.size()).has_value());
   EXPECT_FALSE(DecodeImage(nullptr, 0).has_value());
-  Image inconsistent;
+  PixelImage inconsistent;
   inconsistent.width = 2;
   inconsistent.height = 2;
   EXPECT_TRUE(EncodePng(inconsistent).empty());
-  EXPECT_TRUE(EncodePng(Image{}).empty());
+  EXPECT_TRUE(EncodePng(PixelImage{}).empty());
 }
 
 }  // namespace

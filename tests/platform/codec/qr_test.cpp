@@ -14,10 +14,10 @@
 namespace platform::codec {
 namespace {
 
-bool IsDark(const Image& image, int x, int y) { return image.Pixel(x, y)[0] == 0; }
+bool IsDark(const PixelImage& image, int x, int y) { return image.Pixel(x, y)[0] == 0; }
 
 // Reads the picture back with the zbar command-line reader; empty when nothing was found.
-std::string ReadWithZbar(const Image& image) {
+std::string ReadWithZbar(const PixelImage& image) {
   const auto file = std::filesystem::temp_directory_path() /
                     ("qev_qr_" + std::to_string(reinterpret_cast<uintptr_t>(&image)) + ".png");
   const auto png = EncodePng(image);
@@ -35,8 +35,8 @@ std::string ReadWithZbar(const Image& image) {
 }
 
 // Copies the picture into the middle of a larger white one (a quiet zone for readers).
-Image WithWhiteBorder(const Image& image, int border) {
-  Image out;
+PixelImage WithWhiteBorder(const PixelImage& image, int border) {
+  PixelImage out;
   out.width = image.width + 2 * border;
   out.height = image.height + 2 * border;
   out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 255);
@@ -47,7 +47,7 @@ Image WithWhiteBorder(const Image& image, int border) {
 }
 
 TEST(Qr, PictureHasTheAskedSizeAndOnlyBlackOrWhiteOpaquePixels) {
-  const Image image = EncodeQr("http://127.0.0.1:12480/", {.size = 128, .margin = 0});
+  const PixelImage image = EncodeQr("http://127.0.0.1:12480/", {.size = 128, .margin = 0});
   ASSERT_EQ(image.width, 128);
   ASSERT_EQ(image.height, 128);
   ASSERT_EQ(image.rgba.size(), 128u * 128u * 4u);
@@ -58,11 +58,11 @@ TEST(Qr, PictureHasTheAskedSizeAndOnlyBlackOrWhiteOpaquePixels) {
 }
 
 TEST(Qr, MarginZeroStartsWithTheFinderPatternAndAMarginLeavesLightBorder) {
-  const Image tight = EncodeQr("hello", {.size = 210, .margin = 0});
+  const PixelImage tight = EncodeQr("hello", {.size = 210, .margin = 0});
   EXPECT_TRUE(IsDark(tight, 0, 0));
   EXPECT_TRUE(IsDark(tight, 209, 0));
   EXPECT_TRUE(IsDark(tight, 0, 209));
-  const Image framed = EncodeQr("hello", {.size = 210, .margin = 4});
+  const PixelImage framed = EncodeQr("hello", {.size = 210, .margin = 4});
   for (int i = 0; i < 210; ++i) {
     EXPECT_FALSE(IsDark(framed, i, 0));
     EXPECT_FALSE(IsDark(framed, 0, i));

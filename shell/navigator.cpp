@@ -50,7 +50,7 @@ void Navigator::SetAsset(IAsset* asset) { asset_ = asset; }
 
 std::shared_ptr<Navigator::IMObject> Navigator::Register(std::string_view name) {
   std::shared_ptr<IMObject> object = Menu().Register(name);
-  return object ? object : std::make_shared<EMObject>();
+  return object ? object : EMObject::Shared();
 }
 
 std::any Navigator::Do(std::string_view name, const std::any& args, const std::function<void(std::any)>&) {

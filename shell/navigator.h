@@ -117,8 +117,14 @@ class Navigator {
   };
 
   // Do-nothing objects, answering while nothing is registered.
+  // They hold no state: one shared instance of each serves every caller and lives for the whole run, so a
+  // reference taken from a chain stays valid.
   class EMObject final : public IMObject {
    public:
+    static const std::shared_ptr<EMObject>& Shared() {
+      static const auto instance = std::make_shared<EMObject>();
+      return instance;
+    }
     IMObject& Inject(std::string_view, Value) override { return *this; }
     platform::GameObject* Get(std::string_view) override { return nullptr; }
     void Set(std::string_view, Value) override {}
@@ -126,7 +132,7 @@ class Navigator {
   };
   class EMenu final : public IMenu {
    public:
-    std::shared_ptr<IMObject> Register(std::string_view) override { return std::make_shared<EMObject>(); }
+    std::shared_ptr<IMObject> Register(std::string_view) override { return EMObject::Shared(); }
     platform::GameObject* Get(std::string_view) override { return nullptr; }
     void Set(std::string_view, Value) override {}
     void Do(std::string_view, std::function<void()>) override {}

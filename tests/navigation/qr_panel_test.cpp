@@ -108,7 +108,9 @@ TEST(QrPanel, StoredIndexIsReducedIntoTheAddressListWhateverItHolds) {
     p.parent->gameObject().SetActive(true);
     EXPECT_GE(p.parent->_ip_index, 0) << stored;
     EXPECT_LT(p.parent->_ip_index, 2) << stored;
-    if (stored == 3) EXPECT_EQ(p.parent->_ip_index, 1);
+    if (stored == 3) {
+      EXPECT_EQ(p.parent->_ip_index, 1);
+    }
   }
 }
 

@@ -10,10 +10,12 @@
 #include "platform/scene/engine.h"
 #include "platform/testing/content.h"
 #include "platform/testing/headless_engine.h"
-#include "tests/navigation/raw_http.h"
+#include "platform/testing/loopback_http.h"
 
 namespace nav_test {
 
+using platform::testing::RawReply;
+using platform::testing::Serve;
 using QEVUtils_1_0::EmbeddedWebServer;
 
 class ServerFixture {

@@ -18,7 +18,7 @@
 #include "platform/core/text.h"
 #include "platform/testing/headless_engine.h"
 
-namespace nav_test {
+namespace platform::testing {
 
 struct RawReply {
   int status = 0;  // 0: no reply
@@ -63,7 +63,7 @@ inline RawReply RawRequest(uint16_t port, const std::string& target, const std::
     const std::string header = raw.substr(line, end - line);
     if (const auto colon = header.find(':'); colon != std::string::npos) {
       const auto value = header.find_first_not_of(' ', colon + 1);
-      reply.headers[platform::text::ToLowerAscii(header.substr(0, colon))] =
+      reply.headers[text::ToLowerAscii(header.substr(0, colon))] =
           value == std::string::npos ? std::string() : header.substr(value);
     }
     line = end + 2;
@@ -73,7 +73,7 @@ inline RawReply RawRequest(uint16_t port, const std::string& target, const std::
 }
 
 // Runs frames until the reply has come (at most about 10 s of wall time).
-inline RawReply Serve(platform::testing::HeadlessEngine& h, uint16_t port, const std::string& target,
+inline RawReply Serve(HeadlessEngine& h, uint16_t port, const std::string& target,
                       const std::string& method = "GET", const std::string& body = {}) {
   auto reply = std::async(std::launch::async, [=] { return RawRequest(port, target, method, body); });
   for (int i = 0; i < 10000 && reply.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i) {
@@ -83,4 +83,4 @@ inline RawReply Serve(platform::testing::HeadlessEngine& h, uint16_t port, const
   return reply.get();
 }
 
-}  // namespace nav_test
+}  // namespace platform::testing

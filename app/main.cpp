@@ -16,6 +16,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_window.h"
 #include "platform/scene/engine.h"
+#include "shell/navigator.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
   platform::RenderBackend& renderer = window ? static_cast<platform::RenderBackend&>(*window) : null_renderer;
   platform::ScopedConnection render = platform::AttachRenderer(engine, renderer);
   engine.RegisterScene(qev::kDemoSceneName, qev::BuildDemoScene);
+  NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene
   engine.LoadScene(qev::kDemoSceneName);
 
   RunLoop(engine, options, window.get());

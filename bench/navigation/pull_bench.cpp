@@ -1,11 +1,13 @@
 // The phone-link server answering 1,000 "/pull" requests from a loopback client while frames run: requests per
-// second, and how long the longest frame took against the mean frame and the client's round trip per request.
+// second, and the slowest frames against the client's round trip per request (a frame only ever handles
+// requests that are already waiting, so no frame should take longer than a round trip).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "navigation/embedded_web_server.h"
 #include "platform/testing/headless_engine.h"
@@ -26,7 +28,8 @@ void BM_Pull1000WhileFrames(benchmark::State& state) {
   }
   const auto port = static_cast<uint16_t>(server->Port());
   constexpr int kRequests = 1000;
-  double max_frame_us = 0, frame_us_total = 0, frames = 0, seconds = 0;
+  std::vector<double> frame_us;
+  double seconds = 0;
   int failures = 0;
   for (auto _ : state) {
     std::atomic<bool> done{false};
@@ -39,10 +42,7 @@ void BM_Pull1000WhileFrames(benchmark::State& state) {
     while (!done) {
       const auto frame_start = Clock::now();
       h.engine().RunFrame(platform::testing::kFrameDelta);
-      const double us = std::chrono::duration<double, std::micro>(Clock::now() - frame_start).count();
-      max_frame_us = std::max(max_frame_us, us);
-      frame_us_total += us;
-      ++frames;
+      frame_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - frame_start).count());
     }
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
     client.join();
@@ -50,8 +50,11 @@ void BM_Pull1000WhileFrames(benchmark::State& state) {
   const double requests = static_cast<double>(state.iterations()) * kRequests;
   state.counters["requests_per_s"] = requests / seconds;
   state.counters["round_trip_us"] = seconds * 1e6 / requests;
-  state.counters["mean_frame_us"] = frame_us_total / frames;
-  state.counters["max_frame_us"] = max_frame_us;
+  std::sort(frame_us.begin(), frame_us.end());
+  const auto at = [&](double q) { return frame_us[static_cast<size_t>(q * (frame_us.size() - 1))]; };
+  state.counters["frames"] = static_cast<double>(frame_us.size());
+  state.counters["p99.9_frame_us"] = at(0.999);
+  state.counters["max_frame_us"] = frame_us.back();
   state.counters["failures"] = failures;
 }
 BENCHMARK(BM_Pull1000WhileFrames)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -136,7 +136,13 @@ void EmbeddedWebServer::OnDisable() { _http_listener.reset(); }
 
 void EmbeddedWebServer::Poll() {
   if (!_http_listener) return;
-  while (auto pending = _http_listener->Poll()) Handle(*pending);
+  // Only those waiting now: requests that keep arriving while these are handled wait for the next frame, so a
+  // busy phone cannot hold one frame for ever.
+  for (size_t waiting = _http_listener->Waiting(); waiting > 0; --waiting) {
+    auto pending = _http_listener->Poll();
+    if (!pending) break;
+    Handle(*pending);
+  }
 }
 
 void EmbeddedWebServer::Handle(net::PendingRequest& pending) {

@@ -97,7 +97,7 @@ class EmbeddedWebServer : public platform::Component {
   int Port() const;
   bool Listening() const;
 
-  // Handles every request waiting now; the component does this every frame while enabled.
+  // Handles, one after another, every request waiting now; the component does this every frame while enabled.
   void Poll();
 
  protected:
@@ -114,7 +114,6 @@ class EmbeddedWebServer : public platform::Component {
 
   std::unique_ptr<platform::net::HttpListener> _http_listener;
   std::vector<std::string> _ips;
-  int _cur_ip = -1;  // never read by the server: the QR panels keep their own
   std::vector<std::optional<std::string>> _push_data;
 };
 

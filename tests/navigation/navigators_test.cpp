@@ -184,6 +184,42 @@ TEST(GridKeys, AShrunkGridBringsTheCellBackIntoRange) {
   EXPECT_EQ(std::make_pair(six.g.navi->CurRow(), six.g.navi->CurCol()), std::make_pair(0, 1));
 }
 
+TEST(GridLifecycle, DisablingTheTopHidesTheCursorOnlyLaterAndNotIfAVisibleOneIsOnTopByThen) {
+  NavFixture f;
+  SixCells six(f);
+  ASSERT_TRUE(f.cursor->ActiveSelf());
+  six.g.navi->SetEnabled(false);
+  f.h.RunFrames(20);  // 0.3125 s
+  EXPECT_TRUE(f.cursor->ActiveSelf());
+  f.h.RunFrames(8);
+  EXPECT_FALSE(f.cursor->ActiveSelf());
+  f.Tap(KeyCode::RightArrow);
+  EXPECT_EQ(six.g.navi->CurCol(), 0) << "a disabled navigator moves no focus";
+
+  six.g.navi->SetEnabled(true);
+  EXPECT_TRUE(f.cursor->ActiveSelf());
+  six.g.navi->SetEnabled(false);
+  Grid next(f);
+  next.Add("n", {640, 360});
+  next.navi->Reload();
+  f.hub->AttachNavi(next.navi);
+  f.h.RunFrames(40);
+  EXPECT_TRUE(f.cursor->ActiveSelf());
+}
+
+TEST(GridLifecycle, CursorWishOfADetachedNavigatorIsHonouredWhenAttached) {
+  NavFixture f;
+  Grid g(f);
+  g.Add("a", {100, 100});
+  g.navi->Reload();
+  g.navi->HideCursor(0);
+  EXPECT_FALSE(g.navi->IsAttached());
+  f.hub->AttachNavi(g.navi);
+  EXPECT_FALSE(f.cursor->ActiveSelf());
+  g.navi->ShowCursor();
+  EXPECT_TRUE(f.cursor->ActiveSelf());
+}
+
 TEST(ArgMin, FirstSmallestWinsAndNaNSortsLowest) {
   EXPECT_EQ(RowMajorNavi::ArgMin(std::vector<float>{3, 1, 1, 2}), 1);
   EXPECT_EQ(RowMajorNavi::ArgMin(std::vector<float>{3, NAN, 1}), 1);

@@ -23,6 +23,12 @@ class DynamicNavi : public CursorNaviBase {
   std::vector<platform::Handle<platform::GameObject>> _targets;  // takes effect with the next Reload
   bool _tracking = true;
 
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("_targets", _targets);
+    v.Field("_tracking", _tracking);
+  }
+
   std::string TypeName() const override { return "QEVUtils_1_0.DynamicNavi"; }
 
   // Rebuilds the focus points from _targets; when attached, focuses the item nearest the hub's pointer.

@@ -81,6 +81,13 @@ class EmbeddedWebServer : public platform::Component {
   // Where GetIPs looks; not owned, outlives the component. nullptr: the system's interfaces.
   const platform::net::AddressSource* _address_source = nullptr;
 
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("_port", _port);
+    v.Field("_www_root", _www_root);
+    v.Field("_index", _index);
+  }
+
   std::string TypeName() const override { return "QEVUtils_1_0.EmbeddedWebServer"; }
 
   void pushEvent(std::optional<std::string> evt);  // nullopt is sent as JSON null

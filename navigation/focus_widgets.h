@@ -22,6 +22,12 @@ class Cursor : public platform::Component {
   platform::Handle<platform::GameObject> _pointer;      // its first child is the hand picture
   platform::Handle<platform::GameObject> _check_point;  // at the hand's tip
 
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("_pointer", _pointer);
+    v.Field("_check_point", _check_point);
+  }
+
   std::string TypeName() const override { return "QEVUtils_1_0.Cursor"; }
   // Fires the trigger "click" on the cursor's own animator (the hub calls it when the virtual button is released).
   void ShowClick();
@@ -46,6 +52,11 @@ class FrameFocus : public platform::Component {
  public:
   std::shared_ptr<platform::ObjectTemplate> _prefab;
 
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("_prefab", _prefab);
+  }
+
   std::string TypeName() const override { return "QEVUtils_1_0.FrameFocus"; }
   // True only while the frame exists and is shown; setting shows or hides it when it exists.
   bool Show() const;
@@ -67,6 +78,13 @@ class AspectKeeper : public platform::Component {
   float _maxH = 0;
   float _aspectRatio = 1;
 
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("_maxW", _maxW);
+    v.Field("_maxH", _maxH);
+    v.Field("_aspectRatio", _aspectRatio);
+  }
+
   std::string TypeName() const override { return "QEVUtils_1_0.AspectKeeper"; }
   void SetBound(float w, float h);
   void Fit(float aspect_ratio);
@@ -83,6 +101,11 @@ class AudioAgainButton : public platform::Component {
   platform::UiEvent<int> _radioEventHandler;  // never raised by this component
   platform::Handle<platform::Button> _button;
 
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("_button", _button);
+  }
+
   std::string TypeName() const override { return "QEVUtils_1_0.AudioAgainButton"; }
   void SetValue(bool isAudio);  // interactable exactly when isAudio is false
 
@@ -96,6 +119,11 @@ class RadioButtons : public platform::Component {
   using RadioEvent = platform::UiEvent<int>;
   RadioEvent _radioEventHandler;
   std::vector<platform::Handle<platform::Button>> _buttons;
+
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("_buttons", _buttons);
+  }
 
   std::string TypeName() const override { return "QEVUtils_1_0.RadioButtons"; }
   // Drops the listeners code added to the group and to its buttons (scene wiring stays) and wires the buttons.
@@ -113,6 +141,14 @@ class RadioButtons : public platform::Component {
 class AddNavigation : public platform::Component {
  public:
   platform::Handle<platform::Selectable> up, down, left, right;
+
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("up", up);
+    v.Field("down", down);
+    v.Field("left", left);
+    v.Field("right", right);
+  }
   std::string TypeName() const override { return "AddNavigation"; }
 
  protected:

@@ -86,6 +86,13 @@ class MultiInputHelper : public platform::Component {
   platform::Handle<platform::InputModule> _base_input_module;
   platform::Handle<platform::GameObject> _cursor;  // under a screen-overlay canvas; may be empty
 
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("_event_system", _event_system);
+    v.Field("_base_input_module", _base_input_module);
+    v.Field("_cursor", _cursor);
+  }
+
   std::string TypeName() const override { return "QEVUtils_1_0.MultiInputHelper"; }
 
   // Navigator stack; each change ends with UpdateActiveNavi. A navigator is held at most once and must leave the

@@ -36,6 +36,13 @@ class VoicePromptPanel : public platform::Component {
   bool is_jishi = false;
   int play_index = 0;
 
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("_ews", _ews);
+    v.Field("_imageQRCode", _imageQRCode);
+    v.Field("_audio", _audio);
+  }
+
  protected:
   virtual std::shared_ptr<const platform::AudioClip> ReminderClip() const = 0;
   void Update() override;
@@ -47,8 +54,18 @@ class QRCodePanel : public VoicePromptPanel {
   platform::Handle<platform::Text> _textIP;
   platform::Handle<platform::Button> _buttonSwitchIP;
   platform::Handle<platform::GameObject> _cursorPosition;  // the panel's focus target
-  std::shared_ptr<const platform::AudioClip> _clip_yiqiwan;  // play together
-  std::shared_ptr<const platform::AudioClip> _clip_saoma;    // scan the code
+  std::shared_ptr<platform::AudioClip> _clip_yiqiwan;  // play together
+  std::shared_ptr<platform::AudioClip> _clip_saoma;    // scan the code
+
+  template <typename V>
+  void Describe(V& v) {
+    VoicePromptPanel::Describe(v);
+    v.Field("_textIP", _textIP);
+    v.Field("_buttonSwitchIP", _buttonSwitchIP);
+    v.Field("_cursorPosition", _cursorPosition);
+    v.Field("_clip_yiqiwan", _clip_yiqiwan);
+    v.Field("_clip_saoma", _clip_saoma);
+  }
 
   // The shown address, shared by every QRCodePanel for the whole run; -1 until first loaded.
   static inline int _cur_ip = -1;
@@ -66,7 +83,13 @@ class QRCodePanel : public VoicePromptPanel {
 class ParentPanel : public VoicePromptPanel {
  public:
   int _ip_index = 0;
-  std::shared_ptr<const platform::AudioClip> _clip_jiazhangchuti;  // the parent sets the question
+  std::shared_ptr<platform::AudioClip> _clip_jiazhangchuti;  // the parent sets the question
+
+  template <typename V>
+  void Describe(V& v) {
+    VoicePromptPanel::Describe(v);
+    v.Field("_clip_jiazhangchuti", _clip_jiazhangchuti);
+  }
 
   std::string TypeName() const override { return "QEVUtils_1_0.ParentPanel"; }
 

@@ -36,6 +36,13 @@ class RowMajorNavi : public CursorNaviBase {
   bool _auto_navi = true;
   int _auto_navi_rows = 0;  // 0 or less: the self-tuning split
 
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("_targets", _targets);
+    v.Field("_auto_navi", _auto_navi);
+    v.Field("_auto_navi_rows", _auto_navi_rows);
+  }
+
   std::string TypeName() const override { return "QEVUtils_1_0.RowMajorNavi"; }
 
   void Reload();                      // the automatic split (AutoNavi(0)) or the manual one

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "navigation/component_types.h"
 #include "navigation/focus_widgets.h"
+#include "navigation/row_major_navi.h"
+#include "platform/scene/document.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/screen.h"
@@ -128,6 +131,35 @@ TEST(ExtraNavigation, VerticalControlMovesOnLeftAndRightOnlyAndOnlyWhenSelected)
   EXPECT_EQ(f.events->CurrentSelectedGameObject(), &own->gameObject()) << "up is the control's own axis";
   f.Tap(KeyCode::D);
   EXPECT_EQ(f.events->CurrentSelectedGameObject(), &right->gameObject());
+}
+
+}  // namespace
+}  // namespace nav_test
+
+namespace nav_test {
+namespace {
+
+TEST(Documents, NavigationComponentsReadTheirFieldsFromATemplate) {
+  QEVUtils_1_0::RegisterNavigationComponents();
+  NavFixture f;
+  const std::string text = R"({"objects": [{"name": "Menu", "components": [
+      {"type": "QEVUtils_1_0.RowMajorNavi", "fields": {"_targets": ["Menu/A", "", "Menu/B"], "_auto_navi": false}},
+      {"type": "QEVUtils_1_0.AspectKeeper", "fields": {"_maxW": 400, "_aspectRatio": 2}}],
+    "children": [{"name": "A"}, {"name": "B"}]}]})";
+  std::string error;
+  auto menu_template = platform::ObjectTemplate::Parse(
+      {"Menu", "test template", platform::Bytes(text.begin(), text.end()), {}}, error);
+  ASSERT_TRUE(menu_template) << error;
+  GameObject* menu = platform::Instantiate(*menu_template);
+  ASSERT_TRUE(menu);
+  auto* grid = menu->GetComponent<QEVUtils_1_0::RowMajorNavi>();
+  ASSERT_TRUE(grid);
+  ASSERT_EQ(grid->_targets.size(), 3u);
+  EXPECT_EQ(grid->_targets[0]->Name(), "A");
+  EXPECT_FALSE(grid->_targets[1]);
+  EXPECT_FALSE(grid->_auto_navi);
+  EXPECT_EQ(menu->GetComponent<AspectKeeper>()->_maxW, 400);
+  EXPECT_TRUE(f.h.log().Lines(platform::LogLevel::Error).empty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/demo_scene.h"
 #include "app/key_script.h"
+#include "navigation/component_types.h"
 #include "platform/audio/audio_output.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
   platform::RenderBackend& renderer = window ? static_cast<platform::RenderBackend&>(*window) : null_renderer;
   platform::ScopedConnection render = platform::AttachRenderer(engine, renderer);
   engine.RegisterScene(qev::kDemoSceneName, qev::BuildDemoScene);
+  QEVUtils_1_0::RegisterNavigationComponents();
   NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene
   engine.LoadScene(qev::kDemoSceneName);
 

@@ -36,15 +36,20 @@ struct Scene {
   // One frame per iteration; with press, a key goes down (and up) in it.
   void Run(benchmark::State& state, bool press, const KeyCode* keys, int key_count) {
     h.RunFrames(2);
-    int i = 0;
+    int i = 0, moves = 0;
+    platform::Vec2 last = hub->GetPos();
     for (auto _ : state) {
       if (press) {
         h.engine().GetInput().QueueKey(keys[i % key_count], true);
         h.engine().GetInput().QueueKey(keys[i % key_count], false);
       }
       h.engine().RunFrame(platform::testing::kFrameDelta);
+      const platform::Vec2 now = hub->GetPos();
+      moves += now.x != last.x || now.y != last.y;
+      last = now;
       ++i;
     }
+    state.counters["moves"] = benchmark::Counter(moves, benchmark::Counter::kAvgIterations);
   }
   platform::testing::HeadlessEngine h;
   platform::GameObject* canvas = nullptr;

@@ -11,6 +11,7 @@
 
 #include "app/demo_scene.h"
 #include "app/key_script.h"
+#include "navigation/component_types.h"
 #include "platform/audio/audio_output.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
@@ -18,6 +19,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_window.h"
 #include "platform/scene/engine.h"
+#include "shell/navigator.h"
 
 namespace {
 
@@ -140,6 +142,8 @@ int main(int argc, char** argv) {
   platform::RenderBackend& renderer = window ? static_cast<platform::RenderBackend&>(*window) : null_renderer;
   platform::ScopedConnection render = platform::AttachRenderer(engine, renderer);
   qev::RegisterDemoScene(engine);
+  QEVUtils_1_0::RegisterNavigationComponents();
+  NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene
   engine.LoadScene(qev::kDemoSceneName);
 
   RunLoop(engine, options, window.get());

@@ -1,7 +1,7 @@
 #pragma once
 // A plain picture in memory: rows top to bottom, 4 bytes per pixel (red, green, blue, alpha). The assets layer's
-// textures wrap one; the network and codec layers produce them. A value type: copy or move it freely. Named apart
-// from the UI layer's Image component: two classes of one name in one program break each other's destructors.
+// textures wrap one; the network and codec layers produce them. A value type: copy or move it freely. Not named
+// Image: that is the UI's image component, and two classes of one name in one program break at link time.
 
 #include <cstddef>
 #include <cstdint>

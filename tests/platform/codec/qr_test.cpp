@@ -10,41 +10,15 @@
 #include <string>
 
 #include "platform/codec/image_codec.h"
+#include "platform/testing/qr_reader.h"
 
 namespace platform::codec {
 namespace {
 
 bool IsDark(const PixelImage& image, int x, int y) { return image.Pixel(x, y)[0] == 0; }
 
-// Reads the picture back with the zbar command-line reader; empty when nothing was found.
-std::string ReadWithZbar(const PixelImage& image) {
-  const auto file = std::filesystem::temp_directory_path() /
-                    ("qev_qr_" + std::to_string(reinterpret_cast<uintptr_t>(&image)) + ".png");
-  const auto png = EncodePng(image);
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
-  const std::string command = "zbarimg --quiet --raw -Sbinary '" + file.string() + "' 2>/dev/null";
-  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-  std::string out;
-  std::array<char, 256> buffer{};
-  size_t n = 0;
-  while (pipe && (n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) out.append(buffer.data(), n);
-  pipe.reset();
-  std::filesystem::remove(file);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
-// Copies the picture into the middle of a larger white one (a quiet zone for readers).
-PixelImage WithWhiteBorder(const PixelImage& image, int border) {
-  PixelImage out;
-  out.width = image.width + 2 * border;
-  out.height = image.height + 2 * border;
-  out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 255);
-  for (int y = 0; y < image.height; ++y)
-    std::copy_n(image.Pixel(0, y), image.width * 4,
-                out.rgba.begin() + (static_cast<size_t>(y + border) * out.width + border) * 4);
-  return out;
-}
+using testing::ReadQrWithZbar;
+using testing::WithWhiteBorder;
 
 TEST(Qr, PictureHasTheAskedSizeAndOnlyBlackOrWhiteOpaquePixels) {
   const PixelImage image = EncodeQr("http://127.0.0.1:12480/", {.size = 128, .margin = 0});
@@ -72,8 +46,8 @@ TEST(Qr, MarginZeroStartsWithTheFinderPatternAndAMarginLeavesLightBorder) {
 
 TEST(Qr, DecodesBackToTheTextWithAQrReader) {
   for (const std::string text : {"http://192.0.2.7:12480/", "拼音 pīnyīn and 1+1=2"}) {
-    EXPECT_EQ(ReadWithZbar(EncodeQr(text, {.size = 300, .margin = 4})), text);
-    EXPECT_EQ(ReadWithZbar(WithWhiteBorder(EncodeQr(text, {.size = 256, .margin = 0}), 40)), text);
+    EXPECT_EQ(ReadQrWithZbar(EncodeQr(text, {.size = 300, .margin = 4})), text);
+    EXPECT_EQ(ReadQrWithZbar(WithWhiteBorder(EncodeQr(text, {.size = 256, .margin = 0}), 40)), text);
   }
 }
 

@@ -1,0 +1,49 @@
+#pragma once
+// Reads QR codes back with the zbar command-line reader (zbar-tools), for tests of what the codec draws. Link
+// platform_codec.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/codec/image_codec.h"
+#include "platform/core/image.h"
+
+namespace platform::testing {
+
+// The text of the code in the picture; empty when nothing was found.
+inline std::string ReadQrWithZbar(const PixelImage& image) {
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("qev_qr_" + std::to_string(reinterpret_cast<uintptr_t>(&image)) + ".png");
+  const auto png = codec::EncodePng(image);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  const std::string command = "zbarimg --quiet --raw -Sbinary '" + file.string() + "' 2>/dev/null";
+  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
+  std::string out;
+  std::array<char, 256> buffer{};
+  size_t n = 0;
+  while (pipe && (n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) out.append(buffer.data(), n);
+  pipe.reset();
+  std::filesystem::remove(file);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// Copies the picture into the middle of a larger white one (a quiet zone for readers).
+inline PixelImage WithWhiteBorder(const PixelImage& image, int border) {
+  PixelImage out;
+  out.width = image.width + 2 * border;
+  out.height = image.height + 2 * border;
+  out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 255);
+  for (int y = 0; y < image.height; ++y)
+    std::copy_n(image.Pixel(0, y), image.width * 4,
+                out.rgba.begin() + (static_cast<size_t>(y + border) * out.width + border) * 4);
+  return out;
+}
+
+}  // namespace platform::testing

@@ -11,14 +11,16 @@
 
 #include "app/demo_scene.h"
 #include "app/key_script.h"
+#include "foundation/corvix/components.h"
 #include "navigation/component_types.h"
 #include "platform/audio/audio_output.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
-#include "services/backend_settings.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_window.h"
 #include "platform/scene/engine.h"
+#include "services/backend_settings.h"
+#include "services/trace_helper.h"
 #include "shell/navigator.h"
 
 namespace {
@@ -142,7 +144,9 @@ int main(int argc, char** argv) {
   platform::RenderBackend& renderer = window ? static_cast<platform::RenderBackend&>(*window) : null_renderer;
   platform::ScopedConnection render = platform::AttachRenderer(engine, renderer);
   qev::RegisterDemoScene(engine);
+  CorvixEngine::RegisterComponents();
   QEVUtils_1_0::RegisterNavigationComponents();
+  TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
   NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene
   engine.LoadScene(qev::kDemoSceneName);
 

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "foundation/corvix/resource_loader.h"
 #include "platform/assets/packaged_files.h"
 #include "platform/codec/qr.h"
 #include "platform/core/log.h"
@@ -16,13 +17,11 @@ namespace net = platform::net;
 namespace {
 
 // The one read of the phone pages from the packaged web folder; a missing file is logged as the loader logs it.
+// The loader logs a failed read itself.
 std::optional<std::string> LoadWebFile(const std::string& path) {
-  platform::PackagedRead read = platform::PackagedFiles::Read(path);
-  if (!read.Ok()) {
-    platform::Log::Error(fmt::format("loadStreamingAsset failed: {0}, path: \"{1}\"", read.error, path));
-    return std::nullopt;
-  }
-  return std::string(read.Text());
+  auto read = CorvixEngine::Tools::loadStreamingAsset(path);
+  if (!read) return std::nullopt;
+  return std::string(read->Text());
 }
 
 net::ListenerAnswer Status(int status, std::string body = {}) { return {status, {}, std::move(body)}; }

@@ -54,7 +54,7 @@ TEST(ServerRoutes, EveryRowOfTheRouteTable) {
   }
   EXPECT_EQ(f.Get("/static/phone.css", "POST", "x").status, 200) << "every method alike";
   EXPECT_TRUE(f.h.log().Contains("loadStreamingAsset failed")) << "a missing file is logged";
-  EXPECT_TRUE(f.h.log().Contains("path: \"www/static/a.js?v=2\"")) << "the query is part of the file name";
+  EXPECT_TRUE(f.h.log().Contains("/www/static/a.js?v=2\"")) << "the query is part of the file name";
 }
 
 TEST(ServerRoutes, PushWithoutAnyListenerIs500) {

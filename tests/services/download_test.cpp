@@ -207,7 +207,8 @@ TEST_F(DownloadTest, UnknownAssetsAndPathsLeavingTheCacheFolderFail) {
 }
 
 TEST_F(DownloadTest, ASecondDownloadOfTheSamePathWhileOneRunsFails) {
-  Fault(R"({"path": "/files/*", "stall_ms": 1500, "stall_after": 100, "times": 1})");
+  // The stall keeps the first download running while the second asks; long enough for a loaded machine.
+  Fault(R"({"path": "/files/*", "stall_ms": 4000, "stall_after": 100, "times": 1})");
   auto first = Start(CacheHelper::DownloadAsset(kPath, [](int64_t, int64_t) {}));
   auto second = Start(CacheHelper::DownloadAsset(kPath, [](int64_t, int64_t) {}));
   ASSERT_TRUE(Pump([&] { return first->ended && second->ended; }));

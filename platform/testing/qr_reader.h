@@ -13,13 +13,14 @@
 
 #include "platform/codec/image_codec.h"
 #include "platform/core/image.h"
+#include "platform/testing/temp_folder.h"
 
 namespace platform::testing {
 
 // The text of the code in the picture; empty when nothing was found.
 inline std::string ReadQrWithZbar(const PixelImage& image) {
-  const auto file = std::filesystem::temp_directory_path() /
-                    ("qev_qr_" + std::to_string(reinterpret_cast<uintptr_t>(&image)) + ".png");
+  const TempFolder folder;  // one per call: test processes run side by side
+  const auto file = folder / "code.png";
   const auto png = codec::EncodePng(image);
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
   const std::string command = "zbarimg --quiet --raw -Sbinary '" + file.string() + "' 2>/dev/null";
@@ -29,7 +30,6 @@ inline std::string ReadQrWithZbar(const PixelImage& image) {
   size_t n = 0;
   while (pipe && (n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) out.append(buffer.data(), n);
   pipe.reset();
-  std::filesystem::remove(file);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/testing/temp_folder.h"
+
 namespace platform::codec {
 namespace {
 
@@ -45,15 +47,12 @@ TEST(Md5, StartsOverAfterFinish) {
   EXPECT_EQ(md5.FinishHex(), "0cc175b9c0f1b6a831c399e269772661");
 }
 
+// Each test process gets a folder of its own: ctest runs the cases of this file side by side.
 class Md5File : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ = std::filesystem::temp_directory_path() /
-            ("qev_md5_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".bin");
-    std::ofstream(path_, std::ios::binary) << "XYZmessage digest";
-  }
-  void TearDown() override { std::filesystem::remove(path_); }
-  std::filesystem::path path_;
+  void SetUp() override { std::ofstream(path_, std::ios::binary) << "XYZmessage digest"; }
+  testing::TempFolder folder_;
+  std::filesystem::path path_ = folder_ / "message.bin";
 };
 
 TEST_F(Md5File, DigestsFromAnOffsetToTheEnd) {

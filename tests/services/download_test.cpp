@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -206,16 +210,22 @@ TEST_F(DownloadTest, UnknownAssetsAndPathsLeavingTheCacheFolderFail) {
     EXPECT_EQ(Download(path).outcome.ErrorText(), "DownloadAsset/path") << path;
 }
 
-TEST_F(DownloadTest, ASecondDownloadOfTheSamePathWhileOneRunsFails) {
-  // The stall keeps the first download running while the second asks; long enough for a loaded machine.
-  Fault(R"({"path": "/files/*", "stall_ms": 4000, "stall_after": 100, "times": 1})");
-  auto first = Start(CacheHelper::DownloadAsset(kPath, [](int64_t, int64_t) {}));
-  auto second = Start(CacheHelper::DownloadAsset(kPath, [](int64_t, int64_t) {}));
-  ASSERT_TRUE(Pump([&] { return first->ended && second->ended; }));
-  const bool first_failed = first->error != nullptr;
-  EXPECT_NE(first_failed, second->error != nullptr);
-  const auto& failed = first_failed ? *first : *second;
-  EXPECT_NE(failed.ErrorText().find("being downloaded already"), std::string::npos) << failed.ErrorText();
+TEST_F(DownloadTest, ADownloadOfAPathThatAnotherOneIsWritingFails) {
+  // Another download holds the side file (the lock every download takes before it writes).
+  fs::create_directories(Side().parent_path());
+  const int holder = ::open(Side().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  auto blocked = Start(CacheHelper::DownloadAsset(kPath, [](int64_t, int64_t) {}));
+  ASSERT_TRUE(Pump([&] { return blocked->ended; }));
+  ASSERT_NE(blocked->error, nullptr);
+  EXPECT_NE(blocked->ErrorText().find("being downloaded already"), std::string::npos) << blocked->ErrorText();
+  EXPECT_FALSE(fs::exists(Target()));
+
+  ::close(holder);  // the other download ended
+  auto next = Start(CacheHelper::DownloadAsset(kPath, [](int64_t, int64_t) {}));
+  ASSERT_TRUE(Pump([&] { return next->ended; }));
+  EXPECT_EQ(next->error, nullptr) << next->ErrorText();
   EXPECT_EQ(ReadFile(Target()), Bundle());
 }
 

@@ -113,13 +113,6 @@ std::string FormEncode(std::string_view text) {
   return out;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::string RequestUtil::FormBody(const JsonData& data) {
@@ -189,7 +182,7 @@ std::string RequestUtil::UnicodeToString(const std::string& srcText) {
     char16_t value = 0;
     for (size_t k = 0; k < digits; ++k) {
       const char16_t c = src[at + k];
-      const int v = c < 128 ? HexValue(static_cast<char>(c)) : -1;
+      const int v = c < 128 ? platform::text::HexDigitValue(static_cast<char>(c)) : -1;
       if (v < 0) throw std::invalid_argument("unescape: too few hexadecimal digits");
       value = static_cast<char16_t>(value * 16 + v);
     }

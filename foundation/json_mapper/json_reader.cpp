@@ -12,13 +12,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -198,7 +191,7 @@ void JsonReader::ReadUnicodeEscape() {
     if (at + 4 > text_.size()) return -1;
     int unit = 0;
     for (size_t i = at; i < at + 4; ++i) {
-      const int h = HexValue(text_[i]);
+      const int h = platform::text::HexDigitValue(text_[i]);
       if (h < 0) return -1;
       unit = unit * 16 + h;
     }

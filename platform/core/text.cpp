@@ -53,21 +53,14 @@ std::optional<char32_t> DecodeOne(std::string_view s, size_t& i) {
 
 constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<std::string> PercentDecodeImpl(std::string_view text, bool plus_as_space, bool lenient) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '%') {
-      const int h = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
-      const int l = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+      const int h = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+      const int l = i + 2 < text.size() ? HexDigitValue(text[i + 2]) : -1;
       if (h < 0 || l < 0) {
         if (!lenient) return std::nullopt;
         out.push_back(c);
@@ -227,6 +220,13 @@ std::optional<std::string> PercentDecode(std::string_view text, bool plus_as_spa
 
 std::string PercentDecodeLenient(std::string_view text, bool plus_as_space) {
   return *PercentDecodeImpl(text, plus_as_space, true);
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 std::string ToLowerAscii(std::string_view s) {

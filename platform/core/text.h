@@ -39,6 +39,8 @@ std::optional<std::string> Base64Decode(std::string_view text);
 std::optional<std::string> PercentDecode(std::string_view text, bool plus_as_space = false);
 std::string PercentDecodeLenient(std::string_view text, bool plus_as_space = false);
 
+// The value of one hexadecimal digit (either case), or -1.
+int HexDigitValue(char c);
 std::string ToLowerAscii(std::string_view s);
 bool EqualsIgnoreCaseAscii(std::string_view a, std::string_view b);
 bool StartsWithIgnoreCaseAscii(std::string_view s, std::string_view prefix);

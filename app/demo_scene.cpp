@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "navigation/component_types.h"
+#include "navigation/multi_input_helper.h"
+#include "navigation/row_major_navi.h"
 #include "platform/anim/anim_components.h"
 #include "platform/audio/audio_components.h"
 #include "platform/core/log.h"
@@ -17,86 +20,17 @@ using namespace platform;
 
 namespace {
 
-// Steers the UI pointer with the keys: arrows move it between the buttons, Return or keypad Enter hold its button
-// down. When the real mouse moves it hands over to the mouse until the next arrow key.
-class KeyPointer final : public Component, public PointerInput {
+// Puts the navigator of its object on the hub of its object: the remote's keys move the focus between the buttons
+// and press the focused one through the hub's virtual pointer.
+class AttachToHub final : public Component {
  public:
-  std::vector<Handle<Button>> targets;
-
-  template <typename V>
-  void Describe(V& v) {
-    v.Field("targets", targets);
-  }
-  std::string TypeName() const override { return "qev.KeyPointer"; }
-
-  bool PointerPresent() const override { return true; }
-  bool GetButtonDown(int b) const override { return mouse_mode_ ? Real().GetPointerButtonDown(b) : b == 0 && down_; }
-  bool GetButtonUp(int b) const override { return mouse_mode_ ? Real().GetPointerButtonUp(b) : b == 0 && up_; }
-  bool GetButton(int b) const override { return mouse_mode_ ? Real().GetPointerButton(b) : b == 0 && held_; }
-  Vec2 Position() const override { return mouse_mode_ ? Real().PointerPosition() : position_; }
+  std::string TypeName() const override { return "qev.AttachToHub"; }
 
  protected:
-  void OnEnable() override {
-    if (auto* module = engine().FindObjectOfType<InputModule>()) {
-      module->InstallSource(this);
-      module_ = module->HandleAs<InputModule>();
-    }
-    last_mouse_ = Real().PointerPosition();
-  }
-  void OnDisable() override {
-    if (InputModule* module = module_.Get()) module->RemoveSource(this);
-  }
-  void Update() override {
-    const Input& in = Real();
-    int step = 0;
-    if (in.GetKeyDown(KeyCode::RightArrow) || in.GetKeyDown(KeyCode::DownArrow)) step = 1;
-    if (in.GetKeyDown(KeyCode::LeftArrow) || in.GetKeyDown(KeyCode::UpArrow)) step = -1;
-    if (step != 0 && !targets.empty()) {
-      mouse_mode_ = false;
-      const int n = static_cast<int>(targets.size());
-      focus_ = ((focus_ + step) % n + n) % n;
-    }
-    if (Vec2::Distance(in.PointerPosition(), last_mouse_) > 20) mouse_mode_ = true;
-    if (mouse_mode_) last_mouse_ = in.PointerPosition();
-    if (focus_ < static_cast<int>(targets.size()))
-      if (Button* b = targets[static_cast<size_t>(focus_)].Get()) position_ = b->gameObject().Position().xy();
-    const bool pressed = in.GetKey(KeyCode::Return) || in.GetKey(KeyCode::KeypadEnter) ||
-                         in.GetKeyDown(KeyCode::Return) || in.GetKeyDown(KeyCode::KeypadEnter);
-    down_ = pressed && !held_;
-    up_ = !pressed && held_;
-    held_ = pressed;
-    if (down_ && !in.GetKey(KeyCode::Return) && !in.GetKey(KeyCode::KeypadEnter)) {
-      up_ = true;  // pressed and released within the frame
-      held_ = false;
-    }
-  }
-
- private:
-  const Input& Real() const { return engine().GetInput(); }
-  Handle<InputModule> module_;
-  int focus_ = 0;
-  bool mouse_mode_ = false;
-  Vec2 position_, last_mouse_;
-  bool down_ = false, up_ = false, held_ = false;
-};
-
-// Keeps the cursor picture on the UI pointer.
-class CursorFollower final : public Component {
- public:
-  Handle<KeyPointer> pointer;
-
-  template <typename V>
-  void Describe(V& v) {
-    v.Field("pointer", pointer);
-  }
-  std::string TypeName() const override { return "qev.CursorFollower"; }
-
- protected:
-  void LateUpdate() override {
-    if (KeyPointer* p = pointer.Get()) {
-      const Vec2 at = p->Position();
-      gameObject().SetPosition({at.x + 14, at.y - 14, 0});
-    }
+  void Start() override {
+    auto* hub = GetComponent<QEVUtils_1_0::MultiInputHelper>();
+    auto* navi = GetComponent<QEVUtils_1_0::RowMajorNavi>();
+    if (hub && navi) hub->AttachNavi(navi);
   }
 };
 
@@ -119,8 +53,8 @@ void RegisterAppComponents() {
   RegisterAudioComponents();
   RegisterAnimComponents();
   ComponentRegistry& registry = ComponentRegistry::Shared();
-  registry.Register<KeyPointer>("qev.KeyPointer");
-  registry.Register<CursorFollower>("qev.CursorFollower");
+  QEVUtils_1_0::RegisterNavigationComponents();
+  registry.Register<AttachToHub>("qev.AttachToHub");
   registry.Register<DemoActions>("qev.DemoActions");
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The demo scene qev shows until the application's own start-up replaces it: the document
 // content/resources/Scenes/Demo.scene.json, with a title in Chinese and pinyin, three buttons that the arrow keys
-// and Return (or the mouse) press through the UI pointer, a status line, a cursor, and a few world sprites and
-// lines behind the canvas. Each click is logged as "qev demo: clicked <button>"; the exit button quits.
+// and Return (or the mouse) press through the input hub's virtual pointer and a grid navigator, a status line, a
+// cursor, and a few world sprites and lines behind the canvas. Each click is logged as "qev demo: clicked <button>";
+// the exit button quits.
 //
-// What a document cannot say lives here as components the document names: "qev.KeyPointer" (the keys steer the
-// UI pointer), "qev.CursorFollower" (a picture on the pointer) and "qev.DemoActions" (the click log line, quitting).
+// What a document cannot say lives here as components the document names: "qev.AttachToHub" (puts the navigator
+// on the hub) and "qev.DemoActions" (the click log line, quitting).
 
 #include "platform/scene/engine.h"
 

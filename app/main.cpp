@@ -12,7 +12,6 @@
 #include "app/demo_scene.h"
 #include "app/key_script.h"
 #include "foundation/corvix/components.h"
-#include "navigation/component_types.h"
 #include "platform/audio/audio_output.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
@@ -145,7 +144,6 @@ int main(int argc, char** argv) {
   platform::ScopedConnection render = platform::AttachRenderer(engine, renderer);
   qev::RegisterDemoScene(engine);
   CorvixEngine::RegisterComponents();
-  QEVUtils_1_0::RegisterNavigationComponents();
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
   NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene
   engine.LoadScene(qev::kDemoSceneName);

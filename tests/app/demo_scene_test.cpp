@@ -8,7 +8,7 @@
 namespace qev {
 namespace {
 
-TEST(DemoScene, ArrowKeysAndReturnClickTheButtonsThroughThePointer) {
+TEST(DemoScene, ArrowKeysAndReturnClickTheButtonsThroughTheHub) {
   platform::testing::HeadlessEngine h;
   platform::Paths::SetResourcesFolder(platform::testing::SourceContent() / "resources");
   RegisterDemoScene(h.engine());
@@ -18,7 +18,8 @@ TEST(DemoScene, ArrowKeysAndReturnClickTheButtonsThroughThePointer) {
   h.keys().Tap(5, platform::KeyCode::Return).Tap(10, platform::KeyCode::RightArrow).Tap(15, platform::KeyCode::Return, 4);
   h.RunFrames(25);
   EXPECT_EQ(h.log().Lines(platform::LogLevel::Info),
-            (std::vector<std::string>{"qev demo: clicked Start", "qev demo: clicked Settings"}));
+            (std::vector<std::string>{"AttachNavi(Add): Pointer (QEVUtils_1_0.RowMajorNavi)", "UpdateActiveNavi: 1",
+                                      "qev demo: clicked Start", "qev demo: clicked Settings"}));
   EXPECT_EQ(h.audio().Lines(), (std::vector<std::string>{"play click on Start", "play click on Settings"}));
   const auto texts = renderer.LastFrame().Texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "点击了：设置 shèzhì"), texts.end());

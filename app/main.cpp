@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "platform/audio/audio_output.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_window.h"
 #include "platform/scene/engine.h"
@@ -25,7 +27,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qev [--headless] [--frames N] [--keys SCRIPT] [--screenshot FILE] [--backend-ca FILE]\n"
+    "usage: qev [--headless] [--frames N] [--keys SCRIPT] [--screenshot FILE] [--scene NAME] [--seed N]\n"
+    "           [--backend HOST:PORT] [--backend-ca FILE]\n"
     "  (no option)        opens the window and runs until it is closed\n"
     "  --headless         runs without a window or sound, as fast as it can\n"
     "  --frames N         stops after N frames\n"
@@ -34,6 +37,9 @@ constexpr const char* kUsage =
     "                     keys: LeftArrow RightArrow UpArrow DownArrow Return KeypadEnter Escape Backspace A..Z\n"
     "                     Alpha0..Alpha9 PageUp PageDown Space ...\n"
     "  --screenshot FILE  writes the last frame as a PNG (headless runs draw offscreen for it)\n"
+    "  --scene NAME       starts at the scene NAME instead of the first one\n"
+    "  --seed N           seeds the global random source with the whole number N, so a run deals the same each time\n"
+    "  --backend HOST:PORT talks to the backend at HOST:PORT (kept for later runs; default 127.0.0.1:4430)\n"
     "  --backend-ca FILE  stores FILE as the authority the backend's certificate is checked against (kept for\n"
     "                     later runs; the local backend's is build/<preset>/tools/backend/certs/ca.pem)\n"
     "Logs go to standard error.\n";
@@ -44,8 +50,29 @@ struct Options {
   std::string keys;
   std::string screenshot;
   std::string backend_ca;
+  std::string scene;
+  std::optional<uint64_t> seed;
+  std::string backend_host;
+  int backend_port = 0;
   bool help = false;
 };
+
+// "HOST:PORT" with a port from 1 to 65535; an IPv6 host goes in brackets ("[::1]:4430").
+bool ParseBackend(std::string_view text, std::string& host, int& port) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  std::string_view host_part = text.substr(0, colon);
+  if (host_part.size() >= 2 && host_part.front() == '[' && host_part.back() == ']') {
+    host_part = host_part.substr(1, host_part.size() - 2);
+  }
+  const std::string port_text(text.substr(colon + 1));
+  char* end = nullptr;
+  const long value = std::strtol(port_text.c_str(), &end, 10);
+  if (port_text.empty() || *end != '\0' || value < 1 || value > 65535 || host_part.empty()) return false;
+  host = std::string(host_part);
+  port = static_cast<int>(value);
+  return true;
+}
 
 bool ParseArgs(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
@@ -66,6 +93,23 @@ bool ParseArgs(int argc, char** argv, Options& options) {
       options.keys = argv[++i];
     } else if (arg == "--screenshot" && has_value) {
       options.screenshot = argv[++i];
+    } else if (arg == "--scene" && has_value) {
+      options.scene = argv[++i];
+    } else if (arg == "--seed" && has_value) {
+      char* end = nullptr;
+      const char* text = argv[++i];
+      const unsigned long long seed = std::strtoull(text, &end, 10);
+      if (*text == '\0' || *text == '-' || *end != '\0') {
+        platform::Log::Error("--seed needs a whole number, not \"" + std::string(text) + "\"");
+        return false;
+      }
+      options.seed = seed;
+    } else if (arg == "--backend" && has_value) {
+      if (!ParseBackend(argv[++i], options.backend_host, options.backend_port)) {
+        platform::Log::Error("--backend needs HOST:PORT with a port from 1 to 65535, not \"" + std::string(argv[i]) +
+                             "\"");
+        return false;
+      }
     } else if (arg == "--backend-ca" && has_value) {
       options.backend_ca = argv[++i];
     } else {
@@ -114,6 +158,12 @@ int main(int argc, char** argv) {
     }
     BackendSettings::SetCaFile(std::filesystem::absolute(options.backend_ca, ec).string());
   }
+  if (!options.backend_host.empty()) {
+    BackendSettings::SetHost(options.backend_host);
+    BackendSettings::SetPort(options.backend_port);
+  }
+  platform::Log::Info("qev: backend " + BackendSettings::Origin());
+  if (options.seed) platform::Random::Global().Seed(*options.seed);
   platform::ScriptedInput script;
   if (std::string error; !options.keys.empty() && !qev::ParseKeyScript(options.keys, script, error)) {
     platform::Log::Error(error);
@@ -146,7 +196,11 @@ int main(int argc, char** argv) {
   CorvixEngine::RegisterComponents();
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
   NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene
-  engine.LoadScene(qev::kDemoSceneName);
+  const std::string first_scene = options.scene.empty() ? qev::kDemoSceneName : options.scene;
+  if (!engine.LoadScene(first_scene)) {
+    platform::Log::Error("qev: --scene: no scene named \"" + first_scene + "\"");
+    return 2;
+  }
 
   RunLoop(engine, options, window.get());
   platform::Log::Info("qev: ran " + std::to_string(engine.Time().frame) + " frames");

@@ -109,6 +109,7 @@ void Dropdown::Show() {
     text->font_size = static_cast<int>(item_height * 0.6f);
   }
   list_ = list->SelfHandle();
+  on_opened.Invoke();
 }
 
 void Dropdown::Hide() {

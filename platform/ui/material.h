@@ -1,12 +1,13 @@
 #pragma once
-// Materials: a shader name and named colour and float properties that renderers and effects read. A per-renderer
-// property block overrides single properties without touching the shared material. Main thread only.
+// Materials: a shader name and named colour, float and texture properties that renderers and effects read. A
+// per-renderer property block overrides single properties without touching the shared material. Main thread only.
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/assets/texture.h"
 #include "platform/core/math.h"
 
 namespace platform {
@@ -15,24 +16,34 @@ class MaterialProperties {
  public:
   void SetColor(const std::string& name, Color value) { colors_[name] = value; }
   void SetFloat(const std::string& name, float value) { floats_[name] = value; }
+  // The texture is shared, not copied; nullptr is a set property that holds no texture.
+  void SetTexture(const std::string& name, std::shared_ptr<Texture> value) { textures_[name] = std::move(value); }
   std::optional<Color> FindColor(const std::string& name) const;
   std::optional<float> FindFloat(const std::string& name) const;
+  // nullopt when the property is not set.
+  std::optional<std::shared_ptr<Texture>> FindTexture(const std::string& name) const;
   bool HasColor(const std::string& name) const { return colors_.count(name) != 0; }
   bool HasFloat(const std::string& name) const { return floats_.count(name) != 0; }
-  bool Empty() const { return colors_.empty() && floats_.empty(); }
+  bool HasTexture(const std::string& name) const { return textures_.count(name) != 0; }
+  bool Empty() const { return colors_.empty() && floats_.empty() && textures_.empty(); }
   void Clear() {
     colors_.clear();
     floats_.clear();
+    textures_.clear();
   }
 
  private:
   std::map<std::string, Color> colors_;
   std::map<std::string, float> floats_;
+  std::map<std::string, std::shared_ptr<Texture>> textures_;
 };
 
 // Shared by every renderer that holds it; a change shows on all of them.
 class Material : public MaterialProperties {
  public:
+  // The property shaders draw as the main picture.
+  static constexpr const char* kMainTexture = "_MainTex";
+
   explicit Material(std::string shader = "Default") : shader_(std::move(shader)) {}
   const std::string& Shader() const { return shader_; }
   // GetColor/GetFloat of a property the material lacks give white / 0, like an unset shader property.
@@ -51,5 +62,8 @@ Color ResolveColor(const Material* material, const MaterialPropertyBlock& block,
                    Color fallback);
 float ResolveFloat(const Material* material, const MaterialPropertyBlock& block, const std::string& name,
                    float fallback);
+// nullptr when neither sets the property.
+std::shared_ptr<Texture> ResolveTexture(const Material* material, const MaterialPropertyBlock& block,
+                                        const std::string& name);
 
 }  // namespace platform

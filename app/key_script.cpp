@@ -1,7 +1,10 @@
 #include "app/key_script.h"
 
+#include <algorithm>
 #include <charconv>
-#include <vector>
+#include <cmath>
+
+#include <fmt/format.h>
 
 #include "platform/input/key_names.h"
 
@@ -15,46 +18,133 @@ bool ParseCount(std::string_view text, long long& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+bool ParseSeconds(std::string_view text, double& value) {
+  if (text.empty()) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value > 0;
+}
+
+// Screenshot names become file names: nothing that could leave the shots folder.
+bool IsShotName(std::string_view name) {
+  if (name.empty() || name.front() == '.') return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.';
+  });
+}
+
 }  // namespace
 
-bool ParseKeyScript(std::string_view script, platform::ScriptedInput& keys, std::string& error) {
-  struct Tap {
-    long long frame;
-    platform::KeyCode key;
-    long long hold;
-  };
-  std::vector<Tap> taps;
+int64_t KeyScript::Segment::LastFrame() const {
+  int64_t last = 0;
+  for (const Tap& t : taps) last = std::max(last, t.frame + t.hold);
+  for (const Shot& s : shots) last = std::max(last, s.frame);
+  return last;
+}
+
+bool KeyScript::HasShots() const {
+  return std::any_of(segments_.begin(), segments_.end(), [](const Segment& s) { return !s.shots.empty(); });
+}
+
+std::optional<KeyScript> KeyScript::Parse(std::string_view text, std::string& error) {
+  KeyScript script;
+  if (text.empty()) return script;
   size_t start = 0;
-  while (start <= script.size()) {
-    const size_t comma = script.find(',', start);
-    const std::string_view entry = script.substr(start, comma == std::string_view::npos ? comma : comma - start);
-    start = comma == std::string_view::npos ? script.size() + 1 : comma + 1;
-    if (entry.empty() && taps.empty() && comma == std::string_view::npos) break;  // an empty script
-    const size_t colon = entry.find(':');
-    const std::string_view frame_text = entry.substr(0, colon);
-    std::string_view key_text = colon == std::string_view::npos ? std::string_view() : entry.substr(colon + 1);
-    long long hold = 1;
-    if (const size_t star = key_text.find('*'); star != std::string_view::npos) {
-      if (!ParseCount(key_text.substr(star + 1), hold) || hold < 1) {
-        error = "key script entry \"" + std::string(entry) + "\": the hold after '*' must be a whole number of frames";
-        return false;
+  while (start <= text.size()) {
+    const size_t comma = text.find(',', start);
+    const std::string_view entry = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+    start = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
+    const auto refuse = [&](std::string_view why) {
+      error = fmt::format("key script entry \"{}\": {}", entry, why);
+      return std::nullopt;
+    };
+
+    if (entry.rfind("wait:", 0) == 0) {
+      std::string_view scene = entry.substr(5);
+      double seconds = kDefaultWaitSeconds;
+      if (const size_t at = scene.find('@'); at != std::string_view::npos) {
+        if (!ParseSeconds(scene.substr(at + 1), seconds)) return refuse("the time-out after '@' must be seconds above 0");
+        scene = scene.substr(0, at);
       }
-      key_text = key_text.substr(0, star);
+      if (scene.empty()) return refuse("expected wait:SCENE");
+      script.segments_.push_back({Wait{std::string(scene), seconds}, {}, {}});
+      continue;
     }
+
+    const size_t colon = entry.find(':');
     long long frame = 0;
-    if (colon == std::string_view::npos || !ParseCount(frame_text, frame) || frame < 1) {
-      error = "key script entry \"" + std::string(entry) + "\": expected FRAME:KEY with a frame from 1";
-      return false;
+    if (colon == std::string_view::npos || !ParseCount(entry.substr(0, colon), frame) || frame < 1)
+      return refuse("expected FRAME:KEY with a frame from 1");
+    std::string_view what = entry.substr(colon + 1);
+    if (what.rfind("shot:", 0) == 0) {
+      const std::string_view name = what.substr(5);
+      if (!IsShotName(name)) return refuse("a shot's name holds letters, digits, '-', '_' and '.' only");
+      script.segments_.back().shots.push_back({frame, std::string(name)});
+      continue;
     }
-    const auto key = platform::EnumFromName<platform::KeyCode>(key_text);
-    if (!key || *key == platform::KeyCode::None) {
-      error = "key script entry \"" + std::string(entry) + "\": unknown key \"" + std::string(key_text) + "\"";
-      return false;
+    long long hold = 1;
+    if (const size_t star = what.find('*'); star != std::string_view::npos) {
+      if (!ParseCount(what.substr(star + 1), hold) || hold < 1)
+        return refuse("the hold after '*' must be a whole number of frames");
+      what = what.substr(0, star);
     }
-    taps.push_back({frame, *key, hold});
+    const auto key = platform::EnumFromName<platform::KeyCode>(what);
+    if (!key || *key == platform::KeyCode::None) return refuse(fmt::format("unknown key \"{}\"", what));
+    script.segments_.back().taps.push_back({frame, *key, static_cast<int>(hold)});
   }
-  for (const Tap& t : taps) keys.Tap(t.frame, t.key, static_cast<int>(t.hold));
+  return script;
+}
+
+KeyScriptPlayer::KeyScriptPlayer(KeyScript script, platform::ScriptedInput& keys)
+    : script_(std::move(script)), keys_(keys) {}
+
+void KeyScriptPlayer::StartSegment(size_t index, int64_t base) {
+  const KeyScript::Segment& segment = script_.Segments()[index];
+  for (const KeyScript::Tap& t : segment.taps) keys_.Tap(base + t.frame, t.key, t.hold);
+  for (const KeyScript::Shot& s : segment.shots) shots_.push_back({base + s.frame, s.name});
+  started_end_ = std::max(started_end_, base + segment.LastFrame());
+  next_ = index + 1;
+  wait_began_.reset();
+}
+
+bool KeyScriptPlayer::BeforeFrame(platform::Engine& engine, double wall_seconds) {
+  if (!failure_.empty()) return false;
+  const int64_t frame = engine.Time().frame;  // the frame that ran last
+  const auto& segments = script_.Segments();
+  while (next_ < segments.size()) {
+    if (next_ == 0) {
+      StartSegment(0, 0);
+      continue;
+    }
+    if (frame < started_end_) return true;  // earlier entries still to run
+    const KeyScript::Wait& wait = *segments[next_].wait;
+    if (engine.ActiveScene().Name() == wait.scene) {
+      StartSegment(next_, frame);
+      continue;
+    }
+    if (!wait_began_) wait_began_ = wall_seconds;
+    if (wall_seconds - *wait_began_ > wait.timeout_seconds) {
+      failure_ = fmt::format("key script: the scene \"{}\" was not active within {} s", wait.scene,
+                             wait.timeout_seconds);
+      return false;
+    }
+    return true;
+  }
   return true;
+}
+
+std::vector<std::string> KeyScriptPlayer::ShotsDue(int64_t frame) {
+  std::vector<std::string> due;
+  std::erase_if(shots_, [&](const KeyScript::Shot& s) {
+    if (s.frame != frame) return false;
+    due.push_back(s.name);
+    return true;
+  });
+  return due;
+}
+
+bool KeyScriptPlayer::Finished(int64_t frame) const {
+  return next_ >= script_.Segments().size() && frame >= started_end_ && shots_.empty();
 }
 
 }  // namespace qev

@@ -15,17 +15,13 @@ using QEVUtils_1_0::MultiInputHelper;
 using QEVUtils_1_0::RowMajorNavi;
 
 platform::MethodTable<NavigatorStacker> NavigatorStacker::Methods() {
-  return {
-      platform::MakeMethod<NavigatorStacker>(
-          "NavigateTo",
-          static_cast<void (NavigatorStacker::*)(const std::string&)>(&NavigatorStacker::NavigateTo)),
-      platform::MakeMethod<NavigatorStacker>("NavigateBack", &NavigatorStacker::NavigateBack),
-      platform::MakeMethod<NavigatorStacker>("NavigateBackAndNext", &NavigatorStacker::NavigateBackAndNext)};
+  return {platform::MakeMethod<NavigatorStacker>(
+              "NavigateTo", static_cast<void (NavigatorStacker::*)(const std::string&)>(&NavigatorStacker::NavigateTo)),
+          platform::MakeMethod<NavigatorStacker>("NavigateBack", &NavigatorStacker::NavigateBack),
+          platform::MakeMethod<NavigatorStacker>("NavigateBackAndNext", &NavigatorStacker::NavigateBackAndNext)};
 }
 
-MultiInputHelper* NavigatorStacker::_mih() {
-  return Navigator::Get<MultiInputHelper>("MultiInputHelper");
-}
+MultiInputHelper* NavigatorStacker::_mih() { return Navigator::Get<MultiInputHelper>("MultiInputHelper"); }
 
 GameObject* NavigatorStacker::Page(std::string_view name) const {
   GameObject* parent = content.Get();
@@ -48,9 +44,7 @@ void NavigatorStacker::PlayVoice(std::shared_ptr<const platform::AudioClip> clip
   voice->Play();
 }
 
-void NavigatorStacker::NavigateTo(const std::string& subview, int, int) {
-  NavigateTo(subview);
-}
+void NavigatorStacker::NavigateTo(const std::string& subview, int, int) { NavigateTo(subview); }
 
 void NavigatorStacker::NavigateTo(const std::string& subview) {
   platform::Log::Info("NavigateTo: " + subview + ", " + std::to_string(_cursor_navis.size()));
@@ -89,10 +83,8 @@ void NavigatorStacker::FocusNowAndNextFrame(Handle<CursorNaviBase> navi, Handle<
   const auto focus = [navi, first, had_first = static_cast<bool>(first)] {
     auto* grid = dynamic_cast<RowMajorNavi*>(navi.Get());
     if (!grid) return;
-    if (!had_first)
-      grid->SetPos();
-    else if (GameObject* f = first.Get())
-      grid->SetPos(f);
+    if (!had_first) grid->SetPos();
+    else if (GameObject* f = first.Get()) grid->SetPos(f);
   };
   focus();
   if (IsActiveAndEnabled()) StartRoutine(CorvixEngine::Tools::DelayOneFrame(focus));

@@ -42,8 +42,7 @@ void ScrollToSelection::Start() {
     _mih = hub->HandleAs<QEVUtils_1_0::MultiInputHelper>();
   if (RectTransform* container = FirstChildRect(Object())) {
     _container = container->HandleAs<RectTransform>();
-    if (RectTransform* strip = FirstChildRect(Object()->GetChild(0)))
-      _content = strip->HandleAs<RectTransform>();
+    if (RectTransform* strip = FirstChildRect(Object()->GetChild(0))) _content = strip->HandleAs<RectTransform>();
   }
 }
 
@@ -72,8 +71,7 @@ void RandomLoading::OnEnable() {
   for (GameObject* child : children) child->SetActive(false);
   std::vector<std::pair<double, GameObject*>> draws;
   for (GameObject* child : children) draws.emplace_back(platform::Random::Global().Value01(), child);
-  std::stable_sort(draws.begin(), draws.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(draws.begin(), draws.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   draws.front().second->SetActive(true);
 }
 
@@ -88,9 +86,7 @@ void Introduce::Start() {
   if (platform::Button* front = frontPageBtn.Get()) front->on_click.AddListener(turn_to(true));
 }
 
-void Introduce::OnEnable() {
-  ShowPage(true);
-}
+void Introduce::OnEnable() { ShowPage(true); }
 
 void Introduce::ShowPage(bool first) {
   GameObject* shown = first ? p1.Get() : p2.Get();
@@ -123,10 +119,8 @@ SoundQueueAsync::Clips SoundQueueAsync::BuildQueue(const std::optional<Clips>& s
   Clips queue;
   auto next = insert.begin();
   for (const auto& slot : *slots) {
-    if (slot || next == insert.end())
-      queue.push_back(slot);
-    else
-      queue.push_back(*next++);
+    if (slot || next == insert.end()) queue.push_back(slot);
+    else queue.push_back(*next++);
   }
   queue.insert(queue.end(), next, insert.end());
   return queue;
@@ -134,8 +128,7 @@ SoundQueueAsync::Clips SoundQueueAsync::BuildQueue(const std::optional<Clips>& s
 
 namespace {
 
-platform::Task<void> PlayInOrder(platform::Handle<platform::AudioSource> source,
-                                 SoundQueueAsync::Clips queue) {
+platform::Task<void> PlayInOrder(platform::Handle<platform::AudioSource> source, SoundQueueAsync::Clips queue) {
   for (auto& clip : queue) {
     platform::AudioSource* audio = source.Get();
     if (!audio) throw std::runtime_error("SoundQueueAsync: no audio source");

@@ -42,9 +42,7 @@ class ShellFixture : public nav_test::NavFixture {
   ~ShellFixture() { Navigator::Reset(); }
 
   // The navigator on top of the hub's stack, or nullptr.
-  QEVUtils_1_0::ICursorNavi* TopOfHub() const {
-    return hub->NaviStack().empty() ? nullptr : hub->NaviStack().back();
-  }
+  QEVUtils_1_0::ICursorNavi* TopOfHub() const { return hub->NaviStack().empty() ? nullptr : hub->NaviStack().back(); }
   static std::shared_ptr<const platform::AudioClip> Clip(const std::string& name, double seconds = 1.0) {
     return platform::AudioClip::Silent(name, seconds);
   }

@@ -63,7 +63,8 @@ std::optional<KeyScript> KeyScript::Parse(std::string_view text, std::string& er
       std::string_view scene = entry.substr(5);
       double seconds = kDefaultWaitSeconds;
       if (const size_t at = scene.find('@'); at != std::string_view::npos) {
-        if (!ParseSeconds(scene.substr(at + 1), seconds)) return refuse("the time-out after '@' must be seconds above 0");
+        if (!ParseSeconds(scene.substr(at + 1), seconds))
+          return refuse("the time-out after '@' must be seconds above 0");
         scene = scene.substr(0, at);
       }
       if (scene.empty()) return refuse("expected wait:SCENE");
@@ -124,8 +125,8 @@ bool KeyScriptPlayer::BeforeFrame(platform::Engine& engine, double wall_seconds)
     }
     if (!wait_began_) wait_began_ = wall_seconds;
     if (wall_seconds - *wait_began_ > wait.timeout_seconds) {
-      failure_ = fmt::format("key script: the scene \"{}\" was not active within {} s", wait.scene,
-                             wait.timeout_seconds);
+      failure_ =
+          fmt::format("key script: the scene \"{}\" was not active within {} s", wait.scene, wait.timeout_seconds);
       return false;
     }
     return true;

@@ -77,8 +77,8 @@ class KeyScriptPlayer {
 
   KeyScript script_;
   platform::ScriptedInput& keys_;
-  size_t next_ = 0;            // the next segment to start
-  int64_t started_end_ = 0;    // the last entry frame of the segments started so far
+  size_t next_ = 0;          // the next segment to start
+  int64_t started_end_ = 0;  // the last entry frame of the segments started so far
   std::optional<double> wait_began_;
   std::vector<KeyScript::Shot> shots_;  // started and not yet taken, at absolute frames
   std::string failure_;

@@ -26,7 +26,8 @@ void PlaceholderPart::Start() {
   if (platform::Text* title = _title.Get()) title->SetText(Caption(scene));
   // The unit's own picture, from its bundle ("PY" and the two-digit unit).
   if (platform::Image* picture = _picture.Get(); picture && scene.size() >= 4 && scene.rfind("PY", 0) == 0) {
-    picture->sprite = CorvixEngine::Tools::LoadResourceByPath<platform::Sprite>(scene.substr(0, 4) + "/Pictures/unit.png");
+    picture->sprite =
+        CorvixEngine::Tools::LoadResourceByPath<platform::Sprite>(scene.substr(0, 4) + "/Pictures/unit.png");
     picture->gameObject().SetActive(picture->sprite != nullptr);
   }
 
@@ -52,8 +53,7 @@ void PlaceholderPart::Start() {
     Navigator::Set("dialog_ok", std::function<void()>([self] {
                      if (PlaceholderPart* part = self.Get()) part->Begin();
                    }));
-  else
-    Begin();
+  else Begin();
 }
 
 void PlaceholderPart::Begin() {

@@ -68,13 +68,13 @@ void Logo::OnEnable() {
 void Logo::Start() {
   SetActive(dangbei_Img, AppConfig::targetPlatform == TargetPlatform::DangBei);
   if (text_loading.size() < kTipsRead) {
-    platform::Log::Warning(fmt::format("Logo: {} tips; the rotation needs {}, so the tips stay", text_loading.size(),
-                                       kTipsRead));
+    platform::Log::Warning(
+        fmt::format("Logo: {} tips; the rotation needs {}, so the tips stay", text_loading.size(), kTipsRead));
     tips_usable_ = false;
   }
   if (text_loading1.size() < kDotFrames) {
-    platform::Log::Warning(fmt::format("Logo: {} dot frames; the dots need {}, so they stay", text_loading1.size(),
-                                       kDotFrames));
+    platform::Log::Warning(
+        fmt::format("Logo: {} dot frames; the dots need {}, so they stay", text_loading1.size(), kDotFrames));
     dots_usable_ = false;
   }
   ShowRetry(false);
@@ -133,8 +133,8 @@ void Logo::StartDownload(size_t index) {
             if (Logo* logo = self.Get()) logo->OnDownloadEnded(index, true);
           },
           [self, index](std::exception_ptr error) {
-            platform::Log::Error(
-                fmt::format("essential bundle \"{}\" failed: {}", AppConfig::EssentialBundles[index], ErrorText(error)));
+            platform::Log::Error(fmt::format("essential bundle \"{}\" failed: {}", AppConfig::EssentialBundles[index],
+                                             ErrorText(error)));
             if (Logo* logo = self.Get()) logo->OnDownloadEnded(index, false);
           })
       .AddTo(*this);
@@ -189,9 +189,8 @@ void Logo::ReLogin() {
       .Subscribe(
           [](int) {
             TraceHelper::Login();
-            CacheHelper::GetAccountInfo(0).Subscribe({}, [](std::exception_ptr error) {
-              platform::Log::Exception(error);
-            });
+            CacheHelper::GetAccountInfo(0).Subscribe({},
+                                                     [](std::exception_ptr error) { platform::Log::Exception(error); });
           },
           // Without a stored credential (or with a refused one) the child goes on logged out.
           [](std::exception_ptr error) { platform::Log::Warning("re-login: " + ErrorText(error)); })

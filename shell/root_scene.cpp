@@ -91,6 +91,11 @@ void RootScene::Start() {
 
 void RootScene::SetUpView() {
   MenuManager::back = While(HandleAs<RootScene>(), [](RootScene& s) { s.NaviBack(); });
+  // The list reports the chosen option, which a scene binding (fixed arguments) cannot pass on.
+  if (platform::Dropdown* list = timelimit.Get())
+    list->on_value_changed.AddListener([self = HandleAs<RootScene>()](int value) {
+      if (RootScene* scene = self.Get()) scene->SetTimeLimit(value);
+    });
   ShowRestMinutes();
   InitSelectionContent();
   SyncUnits();

@@ -241,8 +241,7 @@ void RootScene::SyncUnits() {
             platform::Log::Info("stars: " + stars);
             const auto collected =
                 MapOrNothing<std::vector<std::string>>(diamonds).value_or(std::vector<std::string>{});
-            scene->Redraw({collected.begin(), collected.end()},
-                          MapOrNothing<Stars>(stars).value_or(Stars{}));
+            scene->Redraw({collected.begin(), collected.end()}, MapOrNothing<Stars>(stars).value_or(Stars{}));
           },
           logged)
       .AddTo(*this);

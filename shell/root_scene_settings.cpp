@@ -102,7 +102,9 @@ void RootScene::DropdownClick() {
 platform::Routine RootScene::WaitForListClosed(platform::Handle<RootScene> self,
                                                platform::Handle<platform::Dropdown> list,
                                                platform::Handle<RowMajorNavi> navi) {
-  co_await platform::WaitUntil{[list] { return !list || !list->IsExpanded(); }};
+  // Made apart from the co_await: a capturing lambda in the awaited expression is freed twice by g++ 12.
+  platform::WaitUntil closed{[list] { return !list || !list->IsExpanded(); }};
+  co_await std::move(closed);
   RootScene* scene = self.Get();
   NavigatorStacker* stack = scene ? scene->stacker.Get() : nullptr;
   if (stack && navi && stack->TopNavi() == navi.Get()) stack->NavigateBack();

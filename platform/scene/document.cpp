@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/text.h"
 #include "platform/scene/component_registry.h"
+#include "platform/scene/lifecycle.h"
 #include "platform/scene/engine.h"
 
 namespace platform {
@@ -355,7 +356,10 @@ class DocumentBuild {
   }
 
   void ApplyFields() {
+    std::vector<Handle<Component>> built;
+    built.reserve(pending_.size());
     for (const Pending& p : pending_) {
+      built.push_back(p.component->SelfHandle());
       p.context->PushPlace(ObjectPlace(p.object_path));
       p.context->PushPlace("component \"" + p.type->name + "\"");
       FieldReader reader(*p.context, DocValue(p.fields));
@@ -366,6 +370,8 @@ class DocumentBuild {
       if (!p.enabled) p.component->SetEnabled(false);
     }
     pending_.clear();
+    for (const Handle<Component>& c : built)
+      if (c) Lifecycle::Built(*c.Get());
   }
 
  private:

@@ -20,6 +20,7 @@ struct Lifecycle {
     }
   }
   static void Awake(Component& c);
+  static void Built(Component& c) { Call(c, &Component::OnBuilt); }
   static void Enable(Component& c);
   static void Disable(Component& c);
   // Awake and enable now, or at the end of the open construction batch.

@@ -39,7 +39,7 @@ TEST(Dropdown, OptionsFromCodeAndReportsOfTheChosenIndex) {
   EXPECT_EQ(rows_when_opened, std::vector<size_t>{3}) << "told once, with the entries in place";
   const auto items = dropdown->ListItems();
   ASSERT_EQ(items.size(), 3u);
-  const Vec2 second = items[1]->gameObject().Position().xy() + Vec2{100, -20};  // the entry's centre
+  const Vec2 second = items[1]->gameObject().Position().xy();  // the entry's centre
   ui.Click(second);
   EXPECT_FALSE(dropdown->IsExpanded());
   EXPECT_EQ(rows_when_opened.size(), 1u) << "closing tells nothing";

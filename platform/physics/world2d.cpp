@@ -325,18 +325,21 @@ void World2D::SyncJoint(JointEntry& entry) {
     DropJoint(entry);
     return;
   }
-  if (!entry.b2joint || entry.body != body || entry.anchor != joint.anchor) {
+  // The anchor is in the object's space; the body's has no scale.
+  const Vec3 scale = joint.gameObject().LossyScale();
+  const Vec2 anchor{joint.anchor.x * scale.x, joint.anchor.y * scale.y};
+  if (!entry.b2joint || entry.body != body || entry.anchor != anchor) {
     DropJoint(entry);
     b2MouseJointDef def;
     def.bodyA = ground_;
     def.bodyB = body;
-    def.target = body->GetWorldPoint(ToB2(joint.anchor));  // fixes the anchor on the body
+    def.target = body->GetWorldPoint(ToB2(anchor));  // fixes the anchor on the body
     entry.b2joint = static_cast<b2MouseJoint*>(world_.CreateJoint(&def));
     entry.body = body;
-    entry.anchor = joint.anchor;
+    entry.anchor = anchor;
   }
   if (joint.auto_configure_target) {
-    const b2Vec2 world_anchor = body->GetWorldPoint(ToB2(joint.anchor));
+    const b2Vec2 world_anchor = body->GetWorldPoint(ToB2(anchor));
     joint.target = {world_anchor.x, world_anchor.y};
   }
   float stiffness = 0, damping = 0;

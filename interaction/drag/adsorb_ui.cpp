@@ -23,14 +23,10 @@ void AdsorbUI::OnEnable() {
   if (target) targetWorldVector = target->Position().xy();  // a rectangle's world position is its object's
 }
 
-Vec2 AdsorbUI::AnchoredPosition() const {
-  return imgRect ? imgRect->AnchoredPosition() : gameObject().LocalPosition().xy();
-}
-
 void AdsorbUI::Update() {
   if (!canAdsorb) return;
   const Vec2 t = ParentSpacePoint(*this, targetWorldVector);
-  if (Vec2::Distance(t, AnchoredPosition()) <= distance) {
+  if (Vec2::Distance(t, AnchoredPositionOf(gameObject())) <= distance) {
     adsorbEvent.Invoke();
     isActive = true;
     state = AdsorbState::IN;
@@ -56,10 +52,7 @@ void AdsorbUI::AdsorbTarget(float time, Vec2& tarPos) {
 platform::Routine AdsorbUI::AimDelay(Vec2 pos, float delay) {
   co_await platform::WaitSeconds{delay};
   state = AdsorbState::AIM;
-  if (imgRect)
-    imgRect->SetAnchoredPosition(pos);
-  else
-    gameObject().SetLocalPosition({pos.x, pos.y, gameObject().LocalPosition().z});
+  SetAnchoredPositionOf(gameObject(), pos);
   AdsorbTrigger.Emit(*this, {AdsorbState::AIM});
 }
 

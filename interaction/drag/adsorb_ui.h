@@ -69,9 +69,6 @@ class AdsorbUI : public platform::Component {
   void Awake() override;
   void OnEnable() override;
   void Update() override;
-
- private:
-  platform::Vec2 AnchoredPosition() const;
 };
 
 }  // namespace CorvixEngine

@@ -17,20 +17,70 @@ Vec3 ScreenToWorldFromCameraDepth(Vec3 screen) {
   return camera->ScreenToWorldPoint({screen.x, screen.y, screen.z - camera->gameObject().LocalPosition().z});
 }
 
+namespace {
+
+enum class CanvasKind { Camera, Overlay, World };
+
+// The kind of the nearest canvas above the element; under none it counts as a camera canvas.
+CanvasKind KindAbove(const platform::GameObject& element) {
+  const auto* canvas = element.GetComponentInParent<platform::Canvas>();
+  if (canvas && canvas->render_mode == platform::RenderMode::WorldSpace) return CanvasKind::World;
+  return !canvas || canvas->EventCamera() ? CanvasKind::Camera : CanvasKind::Overlay;
+}
+
+Vec2 WorldToParentLocal(const platform::GameObject& element, Vec3 world) {
+  const platform::GameObject* parent = element.Parent();
+  return parent ? parent->InverseTransformPoint(world).xy() : world.xy();
+}
+
+Vec2 ScreenToParentRect(const platform::GameObject& element, Vec2 screen) {
+  const platform::GameObject* parent = element.Parent();
+  const auto* rect = parent ? parent->GetComponent<platform::RectTransform>() : nullptr;
+  Vec2 local = screen;
+  if (rect) platform::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, screen, nullptr, local);
+  return local;
+}
+
+}  // namespace
+
 Vec2 ParentSpacePoint(const platform::Component& element, Vec2 world) {
   const platform::GameObject& object = element.gameObject();
-  const auto* canvas = object.GetComponentInParent<platform::Canvas>();
-  const platform::GameObject* parent = object.Parent();
   const Vec3 point{world.x, world.y, 0};
-  if (canvas && canvas->render_mode == platform::RenderMode::WorldSpace) return {0, 0};
-  if (!canvas || canvas->EventCamera()) return parent ? parent->InverseTransformPoint(point).xy() : world;
+  switch (KindAbove(object)) {
+    case CanvasKind::World:
+      return {0, 0};
+    case CanvasKind::Camera:
+      return WorldToParentLocal(object, point);
+    case CanvasKind::Overlay:
+      break;
+  }
   const platform::Camera* camera = platform::Camera::Main();
-  const Vec2 screen = camera ? camera->WorldToScreenPoint(point).xy() : world;
-  const auto* parent_rect = parent ? parent->GetComponent<platform::RectTransform>() : nullptr;
-  Vec2 local = screen;
-  if (parent_rect)
-    platform::RectTransformUtility::ScreenPointToLocalPointInRectangle(*parent_rect, screen, nullptr, local);
-  return local;
+  return ScreenToParentRect(object, camera ? camera->WorldToScreenPoint(point).xy() : world);
+}
+
+Vec2 PointerInParentSpace(const platform::Component& element, Vec2 screen) {
+  const platform::GameObject& object = element.gameObject();
+  switch (KindAbove(object)) {
+    case CanvasKind::World:
+      return {0, 0};
+    case CanvasKind::Camera:
+      return WorldToParentLocal(object, ScreenToWorldFromCameraDepth({screen.x, screen.y, 0}));
+    case CanvasKind::Overlay:
+      break;
+  }
+  return ScreenToParentRect(object, screen);
+}
+
+Vec2 AnchoredPositionOf(const platform::GameObject& element) {
+  const auto* rect = element.GetComponent<platform::RectTransform>();
+  return rect ? rect->AnchoredPosition() : element.LocalPosition().xy();
+}
+
+void SetAnchoredPositionOf(platform::GameObject& element, Vec2 position) {
+  if (auto* rect = element.GetComponent<platform::RectTransform>())
+    rect->SetAnchoredPosition(position);
+  else
+    element.SetLocalPosition({position.x, position.y, element.LocalPosition().z});
 }
 
 std::string VectorText(Vec2 v) {

@@ -23,6 +23,16 @@ platform::Vec3 ScreenToWorldFromCameraDepth(platform::Vec3 screen);
 // a world-space canvas gives (0, 0). An element under no canvas is treated like one under a camera canvas.
 platform::Vec2 ParentSpacePoint(const platform::Component& element, platform::Vec2 world);
 
+// The pointer's screen point in the space of the element's parent, by the same canvas kinds: a camera canvas
+// (or none) takes the main camera's world point of (x, y, minus the camera's local z) into the parent's local
+// space; an overlay canvas converts the screen point into the parent rectangle (no camera); a world-space
+// canvas gives (0, 0).
+platform::Vec2 PointerInParentSpace(const platform::Component& element, platform::Vec2 screen);
+
+// An element's anchored position (its local x, y when it has no rectangle), and setting it.
+platform::Vec2 AnchoredPositionOf(const platform::GameObject& element);
+void SetAnchoredPositionOf(platform::GameObject& element, platform::Vec2 position);
+
 // "(x.xx, y.yy)".
 std::string VectorText(platform::Vec2 v);
 

@@ -12,24 +12,7 @@ using platform::Vec2;
 using platform::Vec3;
 
 namespace {
-
 constexpr int kSecondaryButton = 1;
-
-// The pointer in the space of the element's parent, by the kind of the nearest canvas above (see drag_ui.h).
-Vec2 PointerInParent(const platform::GameObject& element, Vec2 screen) {
-  const auto* canvas = element.GetComponentInParent<platform::Canvas>();
-  const platform::GameObject* parent = element.Parent();
-  if (canvas && canvas->render_mode == platform::RenderMode::WorldSpace) return {0, 0};
-  if (!canvas || canvas->EventCamera()) {
-    const Vec3 world = ScreenToWorldFromCameraDepth({screen.x, screen.y, 0});
-    return parent ? parent->InverseTransformPoint(world).xy() : world.xy();
-  }
-  Vec2 local = screen;
-  if (const auto* rect = parent ? parent->GetComponent<platform::RectTransform>() : nullptr)
-    platform::RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, screen, nullptr, local);
-  return local;
-}
-
 }  // namespace
 
 platform::MethodTable<DragUI> DragUI::Methods() {
@@ -41,7 +24,7 @@ platform::MethodTable<DragUI> DragUI::Methods() {
 
 void DragUI::Start() {
   imgRect = GetComponent<platform::RectTransform>();
-  undoPoint = AnchoredPosition();
+  undoPoint = AnchoredPositionOf(gameObject());
 }
 
 void DragUI::OnDisable() {
@@ -51,20 +34,9 @@ void DragUI::OnDisable() {
   if (auto* button = GetComponent<platform::Button>()) button->SetInteractable(true);
 }
 
-Vec2 DragUI::AnchoredPosition() const {
-  return imgRect ? imgRect->AnchoredPosition() : gameObject().LocalPosition().xy();
-}
-
-void DragUI::SetAnchoredPosition(Vec2 position) {
-  if (imgRect)
-    imgRect->SetAnchoredPosition(position);
-  else
-    gameObject().SetLocalPosition({position.x, position.y, gameObject().LocalPosition().z});
-}
-
 void DragUI::OnPointerDown(platform::PointerEventData& eventData) {
   if (engine().GetInput().GetPointerButtonDown(kSecondaryButton) || !canDrag) return;
-  undoPoint = AnchoredPosition();
+  undoPoint = AnchoredPositionOf(gameObject());
   DownPointTrigger.Emit(*this, EventArgs{});
   DownPointerEvent.Invoke(imgRect);
   const platform::GameObject* parent = gameObject().Parent();
@@ -72,7 +44,7 @@ void DragUI::OnPointerDown(platform::PointerEventData& eventData) {
   Vec2 local;
   if (parent_rect && platform::RectTransformUtility::ScreenPointToLocalPointInRectangle(
                          *parent_rect, eventData.position, eventData.PressEventCamera(), local))
-    offset = AnchoredPosition() - local;
+    offset = AnchoredPositionOf(gameObject()) - local;
 }
 
 void DragUI::OnDrag(platform::PointerEventData& eventData) {
@@ -81,9 +53,9 @@ void DragUI::OnDrag(platform::PointerEventData& eventData) {
     button->SetInteractable(false);  // a drag is not a click
     button_held_off_ = true;
   }
-  const Vec2 position = offset + PointerInParent(gameObject(), eventData.position);
+  const Vec2 position = offset + PointerInParentSpace(*this, eventData.position);
   if (CHeckoutContent(position)) return;
-  SetAnchoredPosition(position);
+  SetAnchoredPositionOf(gameObject(), position);
   platform::Log::Info(VectorText(position));
 }
 
@@ -136,7 +108,7 @@ void DragUI::Undo(float time, Vec2& undoPos) {
 
 platform::Routine DragUI::AimDelay(Vec2 pos, float delay) {
   co_await platform::WaitSeconds{delay};
-  SetAnchoredPosition(pos);
+  SetAnchoredPositionOf(gameObject(), pos);
 }
 
 }  // namespace CorvixEngine

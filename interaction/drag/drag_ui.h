@@ -77,8 +77,6 @@ class DragUI : public platform::Component,
   void OnDisable() override;
 
  private:
-  platform::Vec2 AnchoredPosition() const;
-  void SetAnchoredPosition(platform::Vec2 position);
   // A button on the element, made not interactable during a drag, gets it back one frame after the drag's
   // end.
   void RestoreButtonNextFrame();

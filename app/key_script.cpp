@@ -40,8 +40,7 @@ std::vector<std::string_view> SplitCommas(std::string_view script) {
   size_t start = 0;
   for (;;) {
     const size_t comma = script.find(',', start);
-    tokens.push_back(
-        script.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    tokens.push_back(script.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (comma == std::string_view::npos) return tokens;
     start = comma + 1;
   }
@@ -49,8 +48,7 @@ std::vector<std::string_view> SplitCommas(std::string_view script) {
 
 }  // namespace
 
-bool ParseKeyScript(std::string_view script, platform::ScriptedInput& input, std::string& error,
-                    int screen_height) {
+bool ParseKeyScript(std::string_view script, platform::ScriptedInput& input, std::string& error, int screen_height) {
   struct Step {
     long long frame;
     bool is_key;
@@ -75,8 +73,8 @@ bool ParseKeyScript(std::string_view script, platform::ScriptedInput& input, std
       const std::string_view y_text = i + 1 < tokens.size() ? tokens[i + 1] : std::string_view();
       const std::string whole = std::string(entry) + (i + 1 < tokens.size() ? "," + std::string(y_text) : "");
       if (!kind) {
-        error = "key script entry \"" + whole + "\": unknown pointer step \"" +
-                std::string(key_text.substr(0, at)) + "\" (PointerDown, PointerMove or PointerUp)";
+        error = "key script entry \"" + whole + "\": unknown pointer step \"" + std::string(key_text.substr(0, at)) +
+                "\" (PointerDown, PointerMove or PointerUp)";
         return false;
       }
       float x = 0, y = 0;
@@ -92,25 +90,21 @@ bool ParseKeyScript(std::string_view script, platform::ScriptedInput& input, std
     long long hold = 1;
     if (const size_t star = key_text.find('*'); star != std::string_view::npos) {
       if (!ParseCount(key_text.substr(star + 1), hold) || hold < 1) {
-        error = "key script entry \"" + std::string(entry) +
-                "\": the hold after '*' must be a whole number of frames";
+        error = "key script entry \"" + std::string(entry) + "\": the hold after '*' must be a whole number of frames";
         return false;
       }
       key_text = key_text.substr(0, star);
     }
     const auto key = platform::EnumFromName<platform::KeyCode>(key_text);
     if (!key || *key == platform::KeyCode::None) {
-      error =
-          "key script entry \"" + std::string(entry) + "\": unknown key \"" + std::string(key_text) + "\"";
+      error = "key script entry \"" + std::string(entry) + "\": unknown key \"" + std::string(key_text) + "\"";
       return false;
     }
     steps.push_back({frame, true, *key, hold, {}});
   }
   for (const Step& s : steps) {
-    if (s.is_key)
-      input.Tap(s.frame, s.key, static_cast<int>(s.hold));
-    else
-      input.Pointer(s.frame, s.pointer);
+    if (s.is_key) input.Tap(s.frame, s.key, static_cast<int>(s.hold));
+    else input.Pointer(s.frame, s.pointer);
   }
   return true;
 }

@@ -74,8 +74,7 @@ class KitPathRider final : public Component {
     if (!path->ConstraintPosition(position, fraction)) return;
     Vec3 onto = position;
     if (path->ConstraintPosition(&onto)) gameObject().SetPosition({onto.x, onto.y, position.z});
-    if (label)
-      label->SetText("路径 lùjìng " + std::to_string(static_cast<int>(std::lround(fraction * 100))) + "%");
+    if (label) label->SetText("路径 lùjìng " + std::to_string(static_cast<int>(std::lround(fraction * 100))) + "%");
   }
 };
 
@@ -103,8 +102,7 @@ class KitTriggerLamp final : public Component {
   void Start() override {
     Show(false);
     Own(CorvixEngine::Collider2DTrigger::ColliderTrigger.Connect(
-        [this](CorvixEngine::Collider2DTrigger& sender,
-               const CorvixEngine::Collider2DTrigger::ColliderEventArgs& e) {
+        [this](CorvixEngine::Collider2DTrigger& sender, const CorvixEngine::Collider2DTrigger::ColliderEventArgs& e) {
           if (&sender.gameObject() != &gameObject()) return;
           const bool in = e.state == CorvixEngine::Collider2DTrigger::ColliderState::IN;
           Show(in);

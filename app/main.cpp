@@ -114,8 +114,8 @@ bool ParseArgs(int argc, char** argv, Options& options) {
       options.seed = seed;
     } else if (arg == "--backend" && has_value) {
       if (!ParseBackend(argv[++i], options.backend_host, options.backend_port)) {
-        platform::Log::Error("--backend needs HOST:PORT with a port from 1 to 65535, not \"" +
-                             std::string(argv[i]) + "\"");
+        platform::Log::Error("--backend needs HOST:PORT with a port from 1 to 65535, not \"" + std::string(argv[i]) +
+                             "\"");
         return false;
       }
     } else if (arg == "--backend-ca" && has_value) {
@@ -191,10 +191,8 @@ int main(int argc, char** argv) {
   }
   if (!options.headless) {
     std::string error;
-    if (auto output = platform::SdlAudioOutput::Open(error))
-      platform::Audio::SetOutput(output);
-    else
-      platform::Log::Warning("qev: no sound: " + error);
+    if (auto output = platform::SdlAudioOutput::Open(error)) platform::Audio::SetOutput(output);
+    else platform::Log::Warning("qev: no sound: " + error);
   }
 
   platform::Engine engine;
@@ -205,9 +203,8 @@ int main(int argc, char** argv) {
   qev::RegisterDemoScene(engine);
   qev::RegisterKitDemo(engine);
   CorvixEngine::RegisterComponents();
-  TraceHelper::SetLocationProvider(
-      [] { return Navigator::Location; });  // class timing reads the lesson location
-  NavigatorMenu::BeforeSceneLoad();         // the persistent menu canvas, before the first scene
+  TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
+  NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene
   const std::string first_scene = options.scene.empty() ? qev::kDemoSceneName : options.scene;
   if (!engine.LoadScene(first_scene)) {
     platform::Log::Error("qev: --scene: no scene named \"" + first_scene + "\"");

@@ -7,16 +7,13 @@ namespace CorvixEngine {
 using platform::Vec2;
 
 platform::MethodTable<AdsorbUI> AdsorbUI::Methods() {
-  return {{"AdsorbTarget", platform::ArgumentKind::Float,
-           [](AdsorbUI& self, const platform::EventArgument& time) {
+  return {{"AdsorbTarget", platform::ArgumentKind::Float, [](AdsorbUI& self, const platform::EventArgument& time) {
              Vec2 ignored;
              self.AdsorbTarget(time.AsFloat(), ignored);
            }}};
 }
 
-void AdsorbUI::Awake() {
-  isActiveTemp = isActive;
-}
+void AdsorbUI::Awake() { isActiveTemp = isActive; }
 
 void AdsorbUI::OnEnable() {
   imgRect = GetComponent<platform::RectTransform>();

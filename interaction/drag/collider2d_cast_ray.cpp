@@ -9,8 +9,7 @@ namespace CorvixEngine {
 
 void Collider2DCastRay::Start() {
   if (targetCollider) return;
-  if (auto* own = GetComponent<platform::Collider2D>())
-    targetCollider = own->HandleAs<platform::Collider2D>();
+  if (auto* own = GetComponent<platform::Collider2D>()) targetCollider = own->HandleAs<platform::Collider2D>();
 }
 
 bool Collider2DCastRay::CastRayPoint(platform::Vec3 touchPosition, bool isgroup) const {

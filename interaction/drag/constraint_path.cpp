@@ -16,9 +16,7 @@ void ConstraintPath::Awake() {
   if (!edge_) edge_ = gameObject().AddComponent<platform::EdgeCollider2D>();
 }
 
-void ConstraintPath::Start() {
-  NormalPoints();
-}
+void ConstraintPath::Start() { NormalPoints(); }
 
 void ConstraintPath::NormalPoints(const std::optional<std::vector<Vec2>>& vecs) {
   if (!edge_ || edge_->IsDestroyed()) return;
@@ -45,8 +43,7 @@ Vec2 ConstraintPath::PointToSegDist(Vec2 point, Vec2 pointA, Vec2 pointB) const 
 
 float ConstraintPath::GetTotalLength() const {
   float total = 0;
-  for (size_t i = 0; i + 1 < edgePoints.size(); ++i)
-    total += Vec2::Distance(edgePoints[i], edgePoints[i + 1]);
+  for (size_t i = 0; i + 1 < edgePoints.size(); ++i) total += Vec2::Distance(edgePoints[i], edgePoints[i + 1]);
   return total;
 }
 
@@ -87,13 +84,9 @@ ConstraintPath::Nearest ConstraintPath::FindNearest(Vec2 target) const {
   return best;
 }
 
-Vec2 ConstraintPath::GetIndexPoint(Vec2 target) const {
-  return FindNearest(target).point;
-}
+Vec2 ConstraintPath::GetIndexPoint(Vec2 target) const { return FindNearest(target).point; }
 
-float ConstraintPath::GetIndexLength(Vec2 target) const {
-  return FindNearest(target).length;
-}
+float ConstraintPath::GetIndexLength(Vec2 target) const { return FindNearest(target).length; }
 
 float ConstraintPath::GetIndexPercent(Vec2 target) const {
   const float total = GetTotalLength();
@@ -104,19 +97,16 @@ bool ConstraintPath::AreaCheck(Vec3 point) const {
   const auto* cast = GetComponent<Collider2DCastRay>();
   if (!cast) {
     if (!reported_missing_cast_)
-      platform::Log::Warning(
-          "ConstraintPath on \"" + gameObject().Name() +
-          "\": areaConstraints needs a Collider2DCastRay on the same object; every point counts "
-          "as outside");
+      platform::Log::Warning("ConstraintPath on \"" + gameObject().Name() +
+                             "\": areaConstraints needs a Collider2DCastRay on the same object; every point counts "
+                             "as outside");
     reported_missing_cast_ = true;
     return false;
   }
   return cast->CastRayPoint(point, false);
 }
 
-bool ConstraintPath::Passes(Vec3 pos) const {
-  return allowCollider && (!areaConstraints || AreaCheck(pos));
-}
+bool ConstraintPath::Passes(Vec3 pos) const { return allowCollider && (!areaConstraints || AreaCheck(pos)); }
 
 Vec3 ConstraintPath::ConstraintPosition(Vec3 pos) const {
   if (!Passes(pos)) return pos;

@@ -26,13 +26,10 @@ void DragObject::Update() {
     if (!cast_ || cast_->IsDestroyed() || !cast_->CastRayWithScreenPoint(previousPosition, false)) return;
     _canDrag = true;
     const platform::Camera* camera = platform::Camera::Main();
-    offset =
-        gameObject().Position() - (camera ? camera->ScreenToWorldPoint(previousPosition) : previousPosition);
+    offset = gameObject().Position() - (camera ? camera->ScreenToWorldPoint(previousPosition) : previousPosition);
   } else if (input.GetPointerButton(kPrimaryButton)) {
     const Vec3 travel = pointer - previousPosition;
-    if (travel.x * travel.x + travel.y * travel.y + travel.z * travel.z <=
-        static_cast<float>(sqrMinPixelMove))
-      return;
+    if (travel.x * travel.x + travel.y * travel.y + travel.z * travel.z <= static_cast<float>(sqrMinPixelMove)) return;
     previousPosition = pointer;
     if (!_canDrag) return;
     const platform::Camera* camera = platform::Camera::Main();

@@ -36,9 +36,7 @@ void DragPhysics2D::CastRay() {
   DragEnable.Emit(gameObject(), EventArgs{});
 }
 
-void DragPhysics2D::JointInit() {
-  joint_->target = PointerWorldPoint().xy();
-}
+void DragPhysics2D::JointInit() { joint_->target = PointerWorldPoint().xy(); }
 
 void DragPhysics2D::Update() {
   if (!joint_ || joint_->IsDestroyed()) return;
@@ -48,10 +46,8 @@ void DragPhysics2D::Update() {
     moveAllowed = false;
     joint_->SetEnabled(false);
   }
-  if (moveAllowed && canDrag)
-    JointInit();
-  else
-    joint_->SetEnabled(false);
+  if (moveAllowed && canDrag) JointInit();
+  else joint_->SetEnabled(false);
 }
 
 }  // namespace CorvixEngine

@@ -47,12 +47,9 @@ Vec2 ParentSpacePoint(const platform::Component& element, Vec2 world) {
   const platform::GameObject& object = element.gameObject();
   const Vec3 point{world.x, world.y, 0};
   switch (KindAbove(object)) {
-    case CanvasKind::World:
-      return {0, 0};
-    case CanvasKind::Camera:
-      return WorldToParentLocal(object, point);
-    case CanvasKind::Overlay:
-      break;
+    case CanvasKind::World: return {0, 0};
+    case CanvasKind::Camera: return WorldToParentLocal(object, point);
+    case CanvasKind::Overlay: break;
   }
   const platform::Camera* camera = platform::Camera::Main();
   return ScreenToParentRect(object, camera ? camera->WorldToScreenPoint(point).xy() : world);
@@ -61,12 +58,9 @@ Vec2 ParentSpacePoint(const platform::Component& element, Vec2 world) {
 Vec2 PointerInParentSpace(const platform::Component& element, Vec2 screen) {
   const platform::GameObject& object = element.gameObject();
   switch (KindAbove(object)) {
-    case CanvasKind::World:
-      return {0, 0};
-    case CanvasKind::Camera:
-      return WorldToParentLocal(object, ScreenToWorldFromCameraDepth({screen.x, screen.y, 0}));
-    case CanvasKind::Overlay:
-      break;
+    case CanvasKind::World: return {0, 0};
+    case CanvasKind::Camera: return WorldToParentLocal(object, ScreenToWorldFromCameraDepth({screen.x, screen.y, 0}));
+    case CanvasKind::Overlay: break;
   }
   return ScreenToParentRect(object, screen);
 }
@@ -77,14 +71,10 @@ Vec2 AnchoredPositionOf(const platform::GameObject& element) {
 }
 
 void SetAnchoredPositionOf(platform::GameObject& element, Vec2 position) {
-  if (auto* rect = element.GetComponent<platform::RectTransform>())
-    rect->SetAnchoredPosition(position);
-  else
-    element.SetLocalPosition({position.x, position.y, element.LocalPosition().z});
+  if (auto* rect = element.GetComponent<platform::RectTransform>()) rect->SetAnchoredPosition(position);
+  else element.SetLocalPosition({position.x, position.y, element.LocalPosition().z});
 }
 
-std::string VectorText(Vec2 v) {
-  return fmt::format("({:.2f}, {:.2f})", v.x, v.y);
-}
+std::string VectorText(Vec2 v) { return fmt::format("({:.2f}, {:.2f})", v.x, v.y); }
 
 }  // namespace CorvixEngine

@@ -84,22 +84,16 @@ platform::Routine DragUI::GiveButtonBack() {
   if (auto* button = GetComponent<platform::Button>()) button->SetInteractable(true);
 }
 
-void DragUI::OnPointerEnter(platform::PointerEventData&) {
-  gameObject().SetLocalScale(imgReduceScale);
-}
+void DragUI::OnPointerEnter(platform::PointerEventData&) { gameObject().SetLocalScale(imgReduceScale); }
 
-void DragUI::OnPointerExit(platform::PointerEventData&) {
-  gameObject().SetLocalScale(imgNormalScale);
-}
+void DragUI::OnPointerExit(platform::PointerEventData&) { gameObject().SetLocalScale(imgNormalScale); }
 
 bool DragUI::CHeckoutContent(Vec2 pos) const {
   if (content == Vec2{0, 0}) return false;
   return pos.x < -content.x || pos.x > content.x || pos.y > content.y || pos.y < -content.y;
 }
 
-void DragUI::FixUndoPosotion(Vec2 position) {
-  undoPoint = position;
-}
+void DragUI::FixUndoPosotion(Vec2 position) { undoPoint = position; }
 
 void DragUI::Undo(float time, Vec2& undoPos) {
   undoPos = undoPoint;

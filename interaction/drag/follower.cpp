@@ -5,9 +5,7 @@
 
 namespace CorvixEngine {
 
-void Follower::Start() {
-  SelfChecking();
-}
+void Follower::Start() { SelfChecking(); }
 
 bool Follower::SelfChecking() {
   imageRect = GetComponent<platform::RectTransform>();
@@ -37,10 +35,8 @@ void Follower::GoFllow() {
 
 void Follower::LateUpdate() {
   if (!canFollow || !TargetChecking()) return;
-  if (isUI && imageRect)
-    UIFllow();
-  else
-    GoFllow();
+  if (isUI && imageRect) UIFllow();
+  else GoFllow();
 }
 
 }  // namespace CorvixEngine

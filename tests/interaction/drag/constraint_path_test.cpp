@@ -44,12 +44,9 @@ TEST(ConstraintPath, QueriesAlongAnElbowPath) {
     Vec2 target, point;
     float length, fraction;
   } nearest[] = {
-      {{4, 3}, {4, 0}, 4, 0.2f},
-      {{12, 12}, {10, 10}, 20, 1},
-      {{-5, -1}, {0, 0}, 0, 0},
-      {{11, 4}, {10, 4}, 14, 0.7f},
-      {{5, -2}, {5, 0}, 5, 0.25f},
-      {{7, 3}, {7, 0}, 7, 0.35f},  // as near the first segment as the second: the earlier wins
+      {{4, 3}, {4, 0}, 4, 0.2f},   {{12, 12}, {10, 10}, 20, 1}, {{-5, -1}, {0, 0}, 0, 0}, {{11, 4}, {10, 4}, 14, 0.7f},
+      {{5, -2}, {5, 0}, 5, 0.25f}, {{7, 3}, {7, 0}, 7, 0.35f},  // as near the first segment as the second: the earlier
+                                                                // wins
   };
   for (const auto& n : nearest) {
     const std::string what = std::to_string(n.target.x) + ", " + std::to_string(n.target.y);
@@ -64,8 +61,7 @@ TEST(ConstraintPath, QueriesAlongAnElbowPath) {
 TEST(ConstraintPath, ZeroLengthSegmentsAndPathsGiveTheirStartNotNotANumber) {
   DragFixture f;
   ConstraintPath* repeated = MakePath(f, {{0, 0}, {0, 0}, {10, 0}});
-  ExpectNear(repeated->PointToSegDist({3, 4}, {2, 2}, {2, 2}), {2, 2},
-             "a zero segment projects to its start");
+  ExpectNear(repeated->PointToSegDist({3, 4}, {2, 2}, {2, 2}), {2, 2}, "a zero segment projects to its start");
   ExpectNear(repeated->GetIndexPoint({-3, 4}), {0, 0}, "nearest the repeated start");
   EXPECT_FLOAT_EQ(repeated->GetIndexLength({6, 1}), 6);
   EXPECT_FLOAT_EQ(repeated->GetTotalLength(), 10);
@@ -98,8 +94,7 @@ TEST(ConstraintPath, PositionsAreClampedOnlyWhenAllowedAndInsideTheArea) {
   EXPECT_EQ(path->ConstraintPosition(off_path), Vec3(4, 0, 0)) << "onto the path, at depth 0";
   ASSERT_TRUE(path->ConstraintPosition(&pos));
   EXPECT_EQ(pos, Vec3(4, 0, 0));
-  path->gameObject().SetPosition(
-      {0, -3, 0});  // the third form re-reads the path: now (0, -3) - (10, -3) - ...
+  path->gameObject().SetPosition({0, -3, 0});  // the third form re-reads the path: now (0, -3) - (10, -3) - ...
   ASSERT_TRUE(path->ConstraintPosition(Vec3(10, -3, 0), percent));
   EXPECT_FLOAT_EQ(percent, 0.5f);
   EXPECT_EQ(path->edgePoints.front(), Vec2(0, -3));
@@ -109,9 +104,8 @@ TEST(ConstraintPath, PositionsAreClampedOnlyWhenAllowedAndInsideTheArea) {
   EXPECT_EQ(path->ConstraintPosition(off_path), off_path);
   EXPECT_FALSE(path->ConstraintPosition(off_path, percent));
   EXPECT_EQ(f.h.log().Lines(platform::LogLevel::Warning),
-            std::vector<std::string>{
-                "ConstraintPath on \"Track\": areaConstraints needs a Collider2DCastRay on the "
-                "same object; every point counts as outside"});
+            std::vector<std::string>{"ConstraintPath on \"Track\": areaConstraints needs a Collider2DCastRay on the "
+                                     "same object; every point counts as outside"});
 
   // With one whose chosen collider is the area around the path's first half.
   GameObject* area = f.MakeBox("Area", {2.5f, -3, 0}, {5, 4});

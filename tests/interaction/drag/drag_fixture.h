@@ -42,8 +42,7 @@ class DragFixture {
     auto* c = o->AddComponent<platform::Canvas>();
     c->render_mode = mode;
     if (mode != platform::RenderMode::ScreenSpaceOverlay) c->camera = camera->HandleAs<platform::Camera>();
-    if (mode == platform::RenderMode::WorldSpace)
-      o->GetComponent<platform::RectTransform>()->SetSize({1280, 720});
+    if (mode == platform::RenderMode::WorldSpace) o->GetComponent<platform::RectTransform>()->SetSize({1280, 720});
     c->UpdatePlacement();
     c->RefreshLayout();
     return c;

@@ -12,9 +12,7 @@ namespace {
 
 using platform::RenderMode;
 
-Vec2 Anchored(GameObject* o) {
-  return o->GetComponent<platform::RectTransform>()->AnchoredPosition();
-}
+Vec2 Anchored(GameObject* o) { return o->GetComponent<platform::RectTransform>()->AnchoredPosition(); }
 
 TEST(DragUI, CHeckoutContentTellsPositionsOutsideTheBounds) {
   DragFixture f;
@@ -69,9 +67,8 @@ TEST(DragUI, TheSecondaryButtonRecordsNoUndoPointAndRaisesNoPress) {
   drag->DownPointerEvent.AddListener(
       [&](platform::RectTransform* r) { heard.push_back("down " + r->gameObject().Name()); });
   drag->UpPointerEvent.AddListener([&](platform::RectTransform*) { heard.push_back("up"); });
-  platform::ScopedConnection down = DragUI::DownPointTrigger.Connect([&](DragUI& sender, const EventArgs&) {
-    heard.push_back("static down " + sender.gameObject().Name());
-  });
+  platform::ScopedConnection down = DragUI::DownPointTrigger.Connect(
+      [&](DragUI& sender, const EventArgs&) { heard.push_back("static down " + sender.gameObject().Name()); });
   platform::ScopedConnection up =
       DragUI::UpPointTrigger.Connect([&](DragUI&, const EventArgs&) { heard.push_back("static up"); });
   f.Frames();
@@ -203,8 +200,7 @@ TEST(DragSpace, ParentSpaceFollowsTheThreeCanvasKinds) {
   GameObject* on_overlay = f.MakeElement("OnOverlay", {0, 0}, {100, 100}, &overlay->gameObject());
   GameObject* on_world = f.MakeElement("OnWorld", {0, 0}, {100, 100}, &world->gameObject());
   f.Frames();
-  const Vec2 t =
-      ParentSpacePoint(*on_camera->GetComponent<platform::RectTransform>(), target->Position().xy());
+  const Vec2 t = ParentSpacePoint(*on_camera->GetComponent<platform::RectTransform>(), target->Position().xy());
   EXPECT_NEAR(t.x, 250, 1e-3f);
   EXPECT_NEAR(t.y, -50, 1e-3f);
   const Vec2 o = ParentSpacePoint(*on_overlay->GetComponent<platform::RectTransform>(), {1, -2});

@@ -78,8 +78,7 @@ TEST(Collider2DCastRay, SingleHitsOnlyTheFrontColliderGroupHitsAnyUnderThePoint)
   for (const auto& c : cases) {
     EXPECT_EQ(c.cast->CastRayWithWorldPoint(c.point, false), c.single)
         << c.cast->gameObject().Name() << " " << c.point.x;
-    EXPECT_EQ(c.cast->CastRayPoint(c.point, true), c.group)
-        << c.cast->gameObject().Name() << " " << c.point.x;
+    EXPECT_EQ(c.cast->CastRayPoint(c.point, true), c.group) << c.cast->gameObject().Name() << " " << c.point.x;
   }
   EXPECT_TRUE(cast->CastRayWithScreenPoint(Vec3(DragFixture::ScreenOfWorld({-1.5f, 1.5f})), false));
   EXPECT_FALSE(cast->CastRayWithScreenPoint(Vec3(DragFixture::ScreenOfWorld({1, 0})), false));
@@ -99,8 +98,7 @@ TEST(Collider2DTrigger, AnnouncesEnterAndExitAfterTheStepAndFollowsBoxesOnly) {
   ball->AddComponent<platform::Rigidbody2D>()->gravity_scale = 0;
 
   std::vector<std::string> order;
-  platform::ScopedConnection step =
-      f.h.engine().AddHook(platform::Phase::Physics, [&] { order.push_back("step"); });
+  platform::ScopedConnection step = f.h.engine().AddHook(platform::Phase::Physics, [&] { order.push_back("step"); });
   platform::ScopedConnection heard = Collider2DTrigger::ColliderTrigger.Connect(
       [&](Collider2DTrigger& sender, const Collider2DTrigger::ColliderEventArgs& e) {
         order.push_back(sender.gameObject().Name() +
@@ -112,8 +110,7 @@ TEST(Collider2DTrigger, AnnouncesEnterAndExitAfterTheStepAndFollowsBoxesOnly) {
 
   ball->SetPosition({0.5f, 0, 0});
   while (order.empty() || order.back() == "step") f.Frames();
-  EXPECT_EQ(order, (std::vector<std::string>{"step", "Zone IN"}))
-      << "told after the step; a ball sets no flag";
+  EXPECT_EQ(order, (std::vector<std::string>{"step", "Zone IN"})) << "told after the step; a ball sets no flag";
   order.clear();
   box->SetPosition({-0.5f, 0, 0});
   while (order.empty() || order.back() == "step") f.Frames();

@@ -79,8 +79,16 @@ class Observable;
 
 namespace detail {
 
+// Deliveries under way on the current thread, through any sink.
+inline thread_local int deliveries_on_this_thread = 0;
+
 // The guard between a stream and one subscriber: serialises deliveries, drops everything after the end or after
 // Dispose, and releases the upstream subscription at either.
+//
+// A Dispose from outside any delivery waits for a delivery under way on another thread, so that no callback runs
+// after it returns. A Dispose from inside a delivery (a callback ending this or another subscription) never waits
+// for another thread's delivery: two deliveries that end each other's subscriptions would wait for each other for
+// ever. It marks the sink stopped and releases the upstream at once; the delivery under way ends as it would.
 template <typename T>
 class Sink : public std::enable_shared_from_this<Sink<T>> {
  public:
@@ -91,10 +99,12 @@ class Sink : public std::enable_shared_from_this<Sink<T>> {
     return {[self](const T& v) { self->Next(v); }, [self](std::exception_ptr e) { self->Error(std::move(e)); },
             [self] { self->Completed(); }};
   }
+  // Takes only the hand-over lock, never the delivery lock: the subscription is stored while a delivery of the
+  // same sink may already run on another thread.
   void SetUpstream(Disposable upstream) {
     {
-      std::lock_guard lock(mutex_);
-      if (!stopped_) {
+      std::lock_guard lock(upstream_mutex_);
+      if (!upstream_closed_) {
         upstream_ = std::move(upstream);
         return;
       }
@@ -106,14 +116,31 @@ class Sink : public std::enable_shared_from_this<Sink<T>> {
       if (auto self = weak.lock()) self->Dispose();
     });
   }
-  void Dispose() { Stop(nullptr); }
+  void Dispose() {
+    std::unique_lock lock(mutex_, std::defer_lock);
+    if (deliveries_on_this_thread > 0 && !lock.try_lock()) {
+      if (stopped_.exchange(true)) return;
+      TakeUpstream().Dispose();
+      return;
+    }
+    Stop(nullptr);  // re-enters the lock when it is held here
+  }
 
  private:
+  // Counts a delivery of this thread for as long as it lives.
+  struct Delivering {
+    Delivering() { ++deliveries_on_this_thread; }
+    ~Delivering() { --deliveries_on_this_thread; }
+    Delivering(const Delivering&) = delete;
+    Delivering& operator=(const Delivering&) = delete;
+  };
+
   void Next(const T& value) {
     std::unique_lock lock(mutex_);
     if (stopped_) return;
     ++depth_;
     try {
+      Delivering delivering;
       observer_.OnNext(value);
     } catch (...) {
       --depth_;
@@ -136,14 +163,13 @@ class Sink : public std::enable_shared_from_this<Sink<T>> {
     Disposable upstream;
     {
       std::unique_lock lock(mutex_);
-      if (stopped_) return;
-      stopped_ = true;
-      upstream = std::move(upstream_);
-      upstream_ = Disposable();
+      if (stopped_.exchange(true)) return;
+      upstream = TakeUpstream();
       Observer<T> observer = depth_ == 0 ? std::move(observer_) : observer_;
       if (depth_ == 0) observer_ = {};
       if constexpr (!std::is_same_v<std::decay_t<Last>, std::nullptr_t>) {
         try {
+          Delivering delivering;
           last(observer);
         } catch (...) {
           lock.unlock();
@@ -156,10 +182,20 @@ class Sink : public std::enable_shared_from_this<Sink<T>> {
     upstream.Dispose();
   }
 
-  std::recursive_mutex mutex_;
-  bool stopped_ = false;
+  Disposable TakeUpstream() {
+    std::lock_guard lock(upstream_mutex_);
+    upstream_closed_ = true;
+    Disposable upstream = std::move(upstream_);
+    upstream_ = Disposable();
+    return upstream;
+  }
+
+  std::recursive_mutex mutex_;  // held through each delivery: serialises them
+  std::atomic<bool> stopped_ = false;
   int depth_ = 0;  // deliveries under way on this thread (a callback may dispose its own subscription)
   Observer<T> observer_;
+  std::mutex upstream_mutex_;  // guards only the two below; nothing is called while it is held
+  bool upstream_closed_ = false;
   Disposable upstream_;
 };
 

@@ -10,8 +10,8 @@
 //   3 fixed steps     while the accumulated scaled time holds a step of 0.02 s, each step:
 //                     FixedUpdate of components in hierarchy order
 //                     Phase::FixedStep      fixed-step callbacks and streams (task/frame_scheduler)
-//                     Phase::Physics        the physics step (physics; not built yet)
-//                     Phase::PhysicsNotices trigger and contact notices, after the step (physics; not built yet)
+//                     Phase::Physics        the 2D world's step and the 3D trigger overlaps (physics)
+//                     Phase::PhysicsNotices trigger enter and exit notices, after the step (physics)
 //   4 scene load      the first pending scene load takes one preparation step, or, when prepared and allowed,
 //                     activates: the old scene's objects are disabled, then destroyed; the new scene is built and
 //                     all its creation hooks run; then the load operation completes

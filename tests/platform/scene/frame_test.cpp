@@ -211,35 +211,10 @@ TEST(Frame, MainQueueJobsPostedFromWorkersRunOnTheMainThread) {
   EXPECT_TRUE(ran_on_main);
 }
 
-// Writes the per-frame hooks it receives into a journal, as "<name>.<Hook>".
-class FrameRecorder : public Component {
- public:
-  FrameRecorder(Journal* journal, std::string name) : journal_(journal), name_(std::move(name)) {}
-  std::function<void()> on_update;
-
- protected:
-  void Start() override { Note("Start"); }
-  void FixedUpdate() override { Note("FixedUpdate"); }
-  void Update() override {
-    Note("Update");
-    if (on_update) on_update();
-  }
-  void LateUpdate() override { Note("LateUpdate"); }
-  void OnDestroy() override { Note("OnDestroy"); }
-
- private:
-  void Note(const char* hook) { journal_->push_back(name_ + "." + hook); }
-  Journal* journal_;
-  std::string name_;
-};
-
 Routine NoteAfter(Journal* journal, bool end_of_frame) {
-  if (end_of_frame)
-    co_await WaitEndOfFrame{};
-  else
-    co_await NextFrame{};
-  journal->push_back(end_of_frame ? "routine waiting for the end of the frame"
-                                  : "routine waiting for the next frame");
+  if (end_of_frame) co_await WaitEndOfFrame{};
+  else co_await NextFrame{};
+  journal->push_back(end_of_frame ? "routine waiting for the end of the frame" : "routine waiting for the next frame");
 }
 
 TEST(Frame, OneFrameRunsEveryPhaseAndHookInOrder) {
@@ -271,14 +246,15 @@ TEST(Frame, OneFrameRunsEveryPhaseAndHookInOrder) {
   // Objects that outlive the scene load, started in a frame of their own so that the recorded one steps them.
   GameObject* keeper = engine.CreateObject("keeper");
   engine.DontDestroyOnLoad(keeper);
-  auto* a = keeper->AddComponent<FrameRecorder>(&journal, "a");
-  auto* doomed = engine.CreateObject("doomed", keeper)->AddComponent<FrameRecorder>(&journal, "doomed");
+  auto* a = keeper->AddComponent<Recorder>(&journal, "a");
+  auto* doomed = engine.CreateObject("doomed", keeper)->AddComponent<Recorder>(&journal, "doomed");
   h.RunFrames(1, 0.0);
+  // Added now: its Start comes before the first Update of the recorded frame, after that frame's fixed step.
+  auto* late = keeper->AddComponent<Recorder>(&journal, "late");
+  for (Recorder* recorder : {a, doomed, late}) recorder->note_frame_hooks = true;
   journal.clear();
 
-  // Added now: its Start comes before the first Update of the recorded frame, after that frame's fixed step.
-  keeper->AddComponent<FrameRecorder>(&journal, "late");
-  a->on_update = [&] { engine.Destroy(&doomed->gameObject()); };
+  a->on_update = [&](Recorder&) { engine.Destroy(&doomed->gameObject()); };
   engine.MainQueue().Post([&journal] { journal.push_back("main-thread job"); });
   a->StartRoutine(NoteAfter(&journal, false));
   a->StartRoutine(NoteAfter(&journal, true));
@@ -312,6 +288,7 @@ TEST(Frame, OneFrameRunsEveryPhaseAndHookInOrder) {
                               "phase Render",
                               "routine waiting for the end of the frame",
                               "phase EndOfFrame",
+                              "doomed.OnDisable",
                               "doomed.OnDestroy"}));
 }
 

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/demo_scene.h"
+#include "app/kit_demo.h"
 #include "app/placeholder_part.h"
 #include "foundation/config/app_config.h"
 #include "foundation/corvix/components.h"
@@ -13,6 +14,7 @@ namespace qev {
 
 void SetUpApplication(platform::Engine& engine) {
   RegisterDemoScene(engine);
+  RegisterKitDemo(engine);
   CorvixEngine::RegisterComponents();
   RootScene::RegisterSelectionComponents();
   platform::ComponentRegistry::Shared().Register<PlaceholderPart>("qev.PlaceholderPart");

@@ -4,6 +4,9 @@
 //   FRAME:KEY          taps KEY at FRAME (from 1); KEY is a key name (LeftArrow, RightArrow, UpArrow, DownArrow,
 //   FRAME:KEY*HOLD     Return, KeypadEnter, Escape, Backspace, A to Z, Alpha0 to Alpha9, PageUp, ...) held for HOLD
 //                      frames (1 when left out)
+//   FRAME:PointerDown@X,Y  the primary pointer button goes down at X, Y; PointerMove@X,Y moves the pointer there;
+//                      PointerUp@X,Y releases the button there. X and Y are screen pixels from the top left, as in a
+//                      screenshot (fractions allowed)
 //   FRAME:shot:NAME    writes the screen after FRAME as NAME.png (letters, digits, '-', '_' and '.')
 //   wait:SCENE         waits until the scene SCENE is active: the frames of the entries after it count from the
 //   wait:SCENE@SECONDS frame in which it was first seen active. A wait begins once the frames of every earlier entry
@@ -21,6 +24,7 @@
 #include "platform/input/input.h"
 #include "platform/input/key_code.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/screen.h"
 
 namespace qev {
 
@@ -32,6 +36,10 @@ class KeyScript {
     int64_t frame;
     platform::KeyCode key;
     int hold;
+  };
+  struct PointerStep {
+    int64_t frame;
+    platform::PointerEvent event;  // in the engine's pixels from the bottom left
   };
   struct Shot {
     int64_t frame;
@@ -45,12 +53,15 @@ class KeyScript {
   struct Segment {
     std::optional<Wait> wait;
     std::vector<Tap> taps;
+    std::vector<PointerStep> pointer;
     std::vector<Shot> shots;
     int64_t LastFrame() const;  // 0 when the segment holds no entry
   };
 
-  // nullopt, with `error` naming the bad entry, when any entry is malformed.
-  static std::optional<KeyScript> Parse(std::string_view text, std::string& error);
+  // nullopt, with `error` naming the bad entry, when any entry is malformed. Pointer steps are turned into the
+  // engine's pixels from the bottom left of a screen `screen_height` pixels high.
+  static std::optional<KeyScript> Parse(std::string_view text, std::string& error,
+                                        int screen_height = platform::Screen::kDefaultHeight);
   const std::vector<Segment>& Segments() const { return segments_; }
   bool HasShots() const;
 

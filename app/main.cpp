@@ -2,8 +2,8 @@
 // the lesson selection.
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -18,6 +18,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/render/renderer.h"
+#include "platform/render/sdl_audio.h"
 #include "platform/render/sdl_window.h"
 #include "platform/scene/engine.h"
 #include "services/backend_settings.h"
@@ -33,7 +34,9 @@ constexpr const char* kUsage =
     "  --headless         runs without a window or sound, as fast as it can\n"
     "  --frames N         stops after N frames\n"
     "  --keys SCRIPT      plays a key script: entries separated by commas, each FRAME:KEY or FRAME:KEY*HOLD (a key\n"
-    "                     tap, held HOLD frames), FRAME:shot:NAME (writes the screen after FRAME as NAME.png) or\n"
+    "                     tap, held HOLD frames), FRAME:PointerDown@X,Y, FRAME:PointerMove@X,Y or\n"
+    "                     FRAME:PointerUp@X,Y (the primary pointer button at X, Y pixels from the top left, as in a\n"
+    "                     screenshot), FRAME:shot:NAME (writes the screen after FRAME as NAME.png) or\n"
     "                     wait:SCENE[@SECONDS] (waits until SCENE is active, 60 s at most; later frames count from\n"
     "                     there), e.g. \"wait:RootScene,30:RightArrow,60:Return,90:shot:chosen\";\n"
     "                     keys: LeftArrow RightArrow UpArrow DownArrow Return KeypadEnter Escape Backspace A..Z\n"

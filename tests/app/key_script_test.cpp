@@ -18,7 +18,7 @@ struct Played {
 Played Play(platform::testing::HeadlessEngine& h, const std::string& text, int frames,
             const std::function<void(int frame)>& before = {}, double wall_step = 0.0) {
   std::string error;
-  std::optional<KeyScript> script = KeyScript::Parse(text, error);
+  std::optional<KeyScript> script = KeyScript::Parse(text, error, 720);
   EXPECT_TRUE(script) << error;
   Played out;
   if (!script) return out;
@@ -39,6 +39,13 @@ Played Play(platform::testing::HeadlessEngine& h, const std::string& text, int f
     if (in.GetKeyDown(KeyCode::Return)) out.seen.push_back(at + " return down");
     if (in.GetKeyUp(KeyCode::Return)) out.seen.push_back(at + " return up");
     if (in.GetKeyDown(KeyCode::KeypadEnter)) out.seen.push_back(at + " enter");
+    if (in.GetKeyDown(KeyCode::Space)) out.seen.push_back(at + " space");
+    const platform::Vec2 p = in.PointerPosition();
+    const std::string where =
+        " at " + std::to_string(static_cast<int>(p.x * 10)) + "," + std::to_string(static_cast<int>(p.y));
+    if (in.GetPointerButtonDown(0)) out.seen.push_back(at + " down" + where);
+    if (in.GetPointerButton(0) && !in.GetPointerButtonDown(0)) out.seen.push_back(at + " held" + where);
+    if (in.GetPointerButtonUp(0)) out.seen.push_back(at + " up" + where);
     for (const std::string& shot : player.ShotsDue(h.Frame())) out.shots.push_back(at + " " + shot);
   }
   return out;
@@ -48,6 +55,14 @@ TEST(KeyScript, TapsAndHoldsByFrame) {
   platform::testing::HeadlessEngine h;
   const Played p = Play(h, "2:RightArrow,4:Return*3,4:KeypadEnter", 8);
   EXPECT_EQ(p.seen, (std::vector<std::string>{"2 right", "4 return down", "4 enter", "7 return up"}));
+}
+
+TEST(KeyScript, PointerStepsPressMoveAndReleaseAtScreenshotPixels) {
+  platform::testing::HeadlessEngine h;
+  const Played p = Play(h, "2:PointerDown@100,20,3:PointerMove@110.5,30,3:Space,5:PointerUp@120,700", 6);
+  // From the top left in the script, from the bottom left in the engine.
+  EXPECT_EQ(p.seen, (std::vector<std::string>{"2 down at 1000,700", "3 space", "3 held at 1105,690",
+                                              "4 held at 1105,690", "5 up at 1200,20"}));
 }
 
 TEST(KeyScript, AWaitCountsTheFramesAfterItFromTheFrameTheSceneWasActive) {
@@ -87,6 +102,13 @@ TEST(KeyScript, MalformedEntriesAreRefusedWholly) {
       {"5:shot:../up", "a shot's name"},
       {"5:shot:a/b", "a shot's name"},
       {"5:shot:.hidden", "a shot's name"},
+      {"30:PointerDown@100", "\"30:PointerDown@100\": a pointer step needs @X,Y in pixels from the top left"},
+      {"30:PointerDown@100,", "\"30:PointerDown@100,\": a pointer step needs @X,Y"},
+      {"30:PointerMove@1e999,4", "a pointer step needs @X,Y"},
+      {"30:PointerMove@x,4", "a pointer step needs @X,Y"},
+      {"30:PointerMove@4,5,6", "\"6\": expected FRAME:KEY"},
+      {"30:PointerClick@4,5", "unknown pointer step \"PointerClick\" (PointerDown, PointerMove or PointerUp)"},
+      {"0:PointerUp@4,5", "expected FRAME:KEY with a frame from 1"},
   };
   for (const auto& [script, message] : cases) {
     std::string error;

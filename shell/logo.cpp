@@ -142,7 +142,6 @@ void Logo::StartDownload(size_t index) {
 
 void Logo::OnDownloadEnded(size_t index, bool ok) {
   downloads_[index] = ok ? Download::Done : Download::Failed;
-  if (ok) (*progress_)[index].store(1, std::memory_order_relaxed);
   if (!ok) ShowRetry(true);
   MaybeLeave();
 }
@@ -185,16 +184,15 @@ void Logo::Retry() {
 }
 
 void Logo::ReLogin() {
-  CacheHelper::ReLogin()
-      .Subscribe(
-          [](int) {
-            TraceHelper::Login();
-            CacheHelper::GetAccountInfo(0).Subscribe({},
-                                                     [](std::exception_ptr error) { platform::Log::Exception(error); });
-          },
-          // Without a stored credential (or with a refused one) the child goes on logged out.
-          [](std::exception_ptr error) { platform::Log::Warning("re-login: " + ErrorText(error)); })
-      .AddTo(*this);
+  // Not bound to the scene: a login still retrying when the selection scene loads goes on, and the child is logged
+  // in when it succeeds.
+  CacheHelper::ReLogin().Subscribe(
+      [](int) {
+        TraceHelper::Login();
+        CacheHelper::GetAccountInfo(0).Subscribe({}, [](std::exception_ptr error) { platform::Log::Exception(error); });
+      },
+      // Without a stored credential (or with a refused one) the child goes on logged out.
+      [](std::exception_ptr error) { platform::Log::Warning("re-login: " + ErrorText(error)); });
 }
 
 platform::Routine Logo::ExitRoutine(Handle<Logo> self) {

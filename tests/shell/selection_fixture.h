@@ -37,20 +37,37 @@ namespace shell_test {
 using RootScene::NavigatorStacker;
 using SelectionScene = RootScene::RootScene;
 
+inline constexpr const char* kCommonBundle = "QEV2/v1.0.3/common.ab";
+
+// The application's content as qev has it: the assembled built-in resources, the loader with the build's bundle
+// filters, documents finding their assets through it, and every component type the scenes name.
+inline void InstallApplicationContent() {
+  platform::Paths::SetResourcesFolder(platform::testing::BuiltResources());
+  platform::Resources::Reset();
+  CorvixEngine::Tools::ResetLoader();
+  CorvixEngine::Tools::LoadDocumentAssetsByPath();
+  RegisterFixtureComponents();
+  CorvixEngine::RegisterComponents();
+  RootScene::RegisterSelectionComponents();
+}
+inline void UninstallApplicationContent() {
+  platform::SetDocumentAssetLocator(nullptr);
+  CorvixEngine::Tools::ResetLoader();
+}
+// The shared bundle the build packed, copied below `folder` as a download leaves it.
+inline void CopyCommonBundle(const std::filesystem::path& folder) {
+  const auto target = folder / kCommonBundle;
+  std::filesystem::create_directories(target.parent_path());
+  std::filesystem::copy_file(platform::testing::BuiltBundle(kCommonBundle), target,
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
 class SelectionFixture : public ShellFixture {
  public:
   SelectionFixture() {
     for (GameObject* o : {events->Object(), canvas_object, &hub->gameObject()}) h.engine().DontDestroyOnLoad(o);
-    platform::Paths::SetResourcesFolder(platform::testing::BuiltResources());
-    platform::Resources::Reset();
-    const auto common = platform::Paths::CacheFolder() / "QEV2/v1.0.3/common.ab";
-    std::filesystem::create_directories(common.parent_path());
-    std::filesystem::copy_file(platform::testing::BuiltBundle("QEV2/v1.0.3/common.ab"), common);
-    CorvixEngine::Tools::ResetLoader();
-    CorvixEngine::Tools::LoadDocumentAssetsByPath();
-    RegisterFixtureComponents();
-    CorvixEngine::RegisterComponents();
-    RootScene::RegisterSelectionComponents();
+    CopyCommonBundle(platform::Paths::CacheFolder());
+    InstallApplicationContent();
     BackendSettings::Reset();
     BackendSettings::SetHost("127.0.0.1");
     BackendSettings::SetPort(1);
@@ -75,8 +92,7 @@ class SelectionFixture : public ShellFixture {
     CacheHelper::ResetForTests();
     TraceHelper::ResetForTests();
     BackendSettings::Reset();
-    platform::SetDocumentAssetLocator(nullptr);
-    CorvixEngine::Tools::ResetLoader();
+    UninstallApplicationContent();
   }
 
   // Loads the selection scene and runs until its set-up is done (the frame after it starts).

@@ -42,6 +42,7 @@ class Launcher {
   // body with its credential texts masked as "***", or null when there was none or it was not JSON.
   std::string Requests();
   void ConfirmQrLogin(const std::string& session);
+  void SetNotice(const std::string& text);  // what check_new answers from now on
   std::string WaitingQrSessions();  // JSON array of the sessions not confirmed yet, oldest first
 
   // Everything the backend printed so far.

@@ -89,8 +89,30 @@ class Navigator {
     std::optional<Part> part;
   };
 
-  // What Set hands a member: a text, or a click action. monostate: nothing.
-  using Value = std::variant<std::monostate, std::string, std::function<void()>>;
+  // What Set hands a member: a text, a click action (a no-argument callable), nothing, or a value of another
+  // kind (which members ignore).
+  class Value {
+   public:
+    Value() = default;
+    Value(std::string text) : value_(std::move(text)) {}                // NOLINT: implicit by design
+    Value(const char* text) : value_(std::string(text)) {}              // NOLINT
+    Value(std::function<void()> action) : value_(std::move(action)) {}  // NOLINT
+    template <typename T>
+    requires(!std::is_same_v<std::remove_cvref_t<T>, Value> && !std::is_convertible_v<T, std::string> &&
+             !std::is_convertible_v<T, std::function<void()>>) Value(T&& other)
+        : value_(std::any(std::forward<T>(other))) {}  // NOLINT
+    // The text, or nullptr.
+    const std::string* Text() const { return std::get_if<std::string>(&value_); }
+    // The action (never an empty one), or nullptr.
+    const std::function<void()>* Action() const {
+      const auto* action = std::get_if<std::function<void()>>(&value_);
+      return action && *action ? action : nullptr;
+    }
+    bool IsNone() const { return std::holds_alternative<std::monostate>(value_); }
+
+   private:
+    std::variant<std::monostate, std::string, std::function<void()>, std::any> value_;
+  };
 
   // The error of operations a do-nothing object cannot perform.
   class NotImplemented : public std::logic_error {

@@ -118,16 +118,16 @@ Task<void> Download(std::string path, std::shared_ptr<JumpProgress> progress, si
   OpenDownloadedBundle(path, local);
 }
 
-// Ends when the load completes; each progress report of the load lands in slot 0.
+// Ends when the load completes: inside its completion, after the new scene's creation hooks and before any of
+// its start hooks, so the menu has prepared the canvas before the scene's objects start. Each progress report
+// of the load lands in slot 0.
 Task<void> LoadScene(std::string scenename, std::shared_ptr<JumpProgress> progress) {
   auto operation = platform::Engine::Current()->LoadScene(scenename);
   if (!operation) throw JumpFailure("load of scene", scenename, "no such scene");
   platform::TaskSource<void> loaded;
   Task<void> done = loaded.GetTask();
-  auto reports = AwaitExtensions::ToObservable(operation);
-  reports.Subscribe([progress](float p) { progress->Set(0, p); },
-                    [loaded](std::exception_ptr e) { loaded.TrySetException(std::move(e)); },
-                    [loaded] { loaded.TrySetResult(); });
+  AwaitExtensions::ToObservable(operation).Subscribe([progress](float p) { progress->Set(0, p); });
+  operation->OnCompleted([loaded](platform::SceneLoadOperation&) { loaded.TrySetResult(); });
   co_await std::move(done);
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "navigation/multi_input_helper.h"
+#include "platform/core/paths.h"
 #include "platform/testing/content.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/canvas.h"
@@ -13,6 +14,17 @@
 #include "tools/bundle_packer/packer.h"
 
 namespace shell_test {
+
+namespace {
+
+void PackFixtureFolder(const std::filesystem::path& folder, const std::filesystem::path& file) {
+  std::string error;
+  std::filesystem::create_directories(file.parent_path());
+  if (!tools::PackFolder(folder, file, error))
+    throw std::runtime_error("fixture bundle not packed: " + error);
+}
+
+}  // namespace
 
 std::vector<std::vector<Navigator::GameParam>> LessonTable() {
   const int part_counts[] = {5, 3, 5, 2, 5};
@@ -53,6 +65,17 @@ void PackFixtureBundle(const std::filesystem::path& file) {
   std::filesystem::create_directories(file.parent_path());
   if (!tools::PackFolder(folder, file, error))
     throw std::runtime_error("fixture bundle not packed: " + error);
+}
+
+void PackDialogVoices(const std::vector<std::pair<std::string, std::string>>& name_and_voice) {
+  const auto folder = platform::Paths::CacheFolder() / "voices";
+  for (const auto& [name, voice] : name_and_voice) {
+    std::filesystem::create_directories(folder / "titleAudio");
+    std::filesystem::copy_file(platform::testing::BuiltResources() / (voice + ".mp3"),
+                               folder / "titleAudio" / (name + ".mp3"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  PackFixtureFolder(folder, platform::Paths::CacheFolder() / "QEV2/v1.0.3/common.ab");
 }
 
 void RegisterStandInRootScene(platform::Engine& engine) {

@@ -32,12 +32,9 @@ std::optional<std::string> AssetManager::UnitFolder(std::string_view unit_id) {
   return fmt::format("PY{:02d}", unit);
 }
 
-void AssetManager::Start() {
-  Navigator::SetAsset(this);
-}
+void AssetManager::Start() { Navigator::SetAsset(this); }
 
-std::shared_ptr<platform::Asset> AssetManager::RegisterAsset(const platform::AssetKind& kind,
-                                                             std::string_view name) {
+std::shared_ptr<platform::Asset> AssetManager::RegisterAsset(const platform::AssetKind& kind, std::string_view name) {
   Navigator::GameParam part;
   try {
     part = Navigator::PartAt(Navigator::Location);
@@ -58,8 +55,7 @@ DevelopAssetManager& DevelopAssetManager::Shared() {
   return provider;
 }
 
-std::shared_ptr<platform::Asset> DevelopAssetManager::RegisterAsset(const platform::AssetKind& kind,
-                                                                    std::string_view) {
+std::shared_ptr<platform::Asset> DevelopAssetManager::RegisterAsset(const platform::AssetKind& kind, std::string_view) {
   if (!OfferedKind(kind)) return nullptr;
   return platform::Resources::Load(kind, kPlaceholder);
 }

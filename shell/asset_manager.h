@@ -32,8 +32,7 @@ class AssetManager : public CorvixEngine::SceneSingleton<AssetManager>, public N
 
  protected:
   void Start() override;
-  std::shared_ptr<platform::Asset> RegisterAsset(const platform::AssetKind& kind,
-                                                 std::string_view name) override;
+  std::shared_ptr<platform::Asset> RegisterAsset(const platform::AssetKind& kind, std::string_view name) override;
 };
 
 class DevelopAssetManager final : public Navigator::IAsset {
@@ -42,8 +41,7 @@ class DevelopAssetManager final : public Navigator::IAsset {
   static DevelopAssetManager& Shared();
 
  protected:
-  std::shared_ptr<platform::Asset> RegisterAsset(const platform::AssetKind& kind,
-                                                 std::string_view name) override;
+  std::shared_ptr<platform::Asset> RegisterAsset(const platform::AssetKind& kind, std::string_view name) override;
 };
 
 }  // namespace RootScene

@@ -25,8 +25,7 @@ void GameAnswerPart::ShowChildren(bool shown) {
   for (platform::GameObject* child : gameObject().Children()) child->SetActive(shown);
 }
 
-platform::Task<void> GameAnswerPart::AnswerSequence(platform::Handle<GameAnswerPart> self,
-                                                    std::function<void()> cb,
+platform::Task<void> GameAnswerPart::AnswerSequence(platform::Handle<GameAnswerPart> self, std::function<void()> cb,
                                                     platform::CancellationToken token) {
   std::shared_ptr<platform::Sprite> picture = Navigator::RegisterAsset<platform::Sprite>("answer");
   if (!picture) {

@@ -28,9 +28,7 @@ const GhostComponent::Kind* GhostComponent::FindKind(std::string_view name) {
   return nullptr;
 }
 
-void GhostComponent::ResetKinds() {
-  Kinds().clear();
-}
+void GhostComponent::ResetKinds() { Kinds().clear(); }
 
 void GhostComponent::Do(std::string_view m, const std::vector<std::any>& param) {
   const Kind* kind = FindKind(ComponentType);
@@ -43,8 +41,8 @@ void GhostComponent::Do(std::string_view m, const std::vector<std::any>& param) 
   for (const Operation& operation : kind->operations) {
     if (operation.name != m) continue;
     if (!operation.call(*component, param))
-      platform::Log::Warning(fmt::format("GhostComponent: {}.{} does not take these {} argument(s)",
-                                         ComponentType, m, param.size()));
+      platform::Log::Warning(
+          fmt::format("GhostComponent: {}.{} does not take these {} argument(s)", ComponentType, m, param.size()));
     return;
   }
   platform::Log::Warning(fmt::format("GhostComponent: {} has no operation \"{}\"", ComponentType, m));

@@ -42,13 +42,9 @@ MenuManager::State MenuManager::StateOf(std::string_view scene) const {
   return State::GAMEPART;
 }
 
-GameObject* MenuManager::Setting2() const {
-  return gameObject().FindChild(kSetting2Path);
-}
+GameObject* MenuManager::Setting2() const { return gameObject().FindChild(kSetting2Path); }
 
-RowMajorNavi* MenuManager::NaviOf(GameObject* panel) {
-  return panel ? panel->GetComponent<RowMajorNavi>() : nullptr;
-}
+RowMajorNavi* MenuManager::NaviOf(GameObject* panel) { return panel ? panel->GetComponent<RowMajorNavi>() : nullptr; }
 
 void MenuManager::DetachNavi(GameObject* panel) const {
   RowMajorNavi* navi = NaviOf(panel);
@@ -85,8 +81,7 @@ void MenuManager::WireSetting2() {
     return;
   }
   auto self = HandleAs<MenuManager>();
-  if (auto* leave =
-          panel->FindChild("btn1") ? panel->FindChild("btn1")->GetComponent<platform::Button>() : nullptr)
+  if (auto* leave = panel->FindChild("btn1") ? panel->FindChild("btn1")->GetComponent<platform::Button>() : nullptr)
     leave->on_click.AddListener([self] {
       if (!self) return;
       TraceHelper::TraceCECRA(-1);  // the class timing closes, as with the part list's quit
@@ -95,8 +90,7 @@ void MenuManager::WireSetting2() {
       self->DetachNavi(setting2);
       self->BackSelection();
     });
-  if (auto* close =
-          panel->FindChild("btn2") ? panel->FindChild("btn2")->GetComponent<platform::Button>() : nullptr)
+  if (auto* close = panel->FindChild("btn2") ? panel->FindChild("btn2")->GetComponent<platform::Button>() : nullptr)
     close->on_click.AddListener([self] {
       if (self) self->BackControl();
     });
@@ -114,8 +108,7 @@ void MenuManager::OnSceneChangeBegan(bool showloading) {
   HideAll();
   Set("dialog_title", std::string(kDialogTitleDefault));
   Set("dialog_text", std::string());
-  for (const char* key :
-       {"dialog_ok", "setting_1", "setting_2", "setting_3", "setting_4", "setting_5", "setting_quit"})
+  for (const char* key : {"dialog_ok", "setting_1", "setting_2", "setting_3", "setting_4", "setting_5", "setting_quit"})
     if (platform::Button* button = ButtonOf(key)) button->on_click.RemoveAllListeners();
   for (const char* name : {"dialog", "answer", "error"})
     if (SoundQueue* queue = QueueOf(name)) queue->Clear();
@@ -228,8 +221,8 @@ void MenuManager::BackControl() {
   }
   const auto& units = RootScene::unitinfos;
   if (location[0] < 0 || location[0] >= static_cast<int>(units.size())) {
-    platform::Log::Warning(fmt::format("BackControl: unit index {} is not in the unit list of {} units",
-                                       location[0], units.size()));
+    platform::Log::Warning(
+        fmt::format("BackControl: unit index {} is not in the unit list of {} units", location[0], units.size()));
     return;
   }
   const bool teaching = units[location[0]].type == RootScene::kTeachingUnit;
@@ -249,10 +242,9 @@ void MenuManager::BackControl() {
     FillPartList(location, *panel);
     column = location.size() > 1 ? location[1] : 0;
   }
-  StartRoutine(
-      CorvixEngine::Tools::DelayOneFrame([navi = navi ? navi->HandleAs<RowMajorNavi>() : nullptr, column] {
-        if (navi) navi->SetPos(0, column);
-      }));
+  StartRoutine(CorvixEngine::Tools::DelayOneFrame([navi = navi ? navi->HandleAs<RowMajorNavi>() : nullptr, column] {
+    if (navi) navi->SetPos(0, column);
+  }));
 }
 
 void MenuManager::FillPartList(const std::vector<int>& location, GameObject& panel) {
@@ -263,15 +255,13 @@ void MenuManager::FillPartList(const std::vector<int>& location, GameObject& pan
   if (Navigator::LessonInfo && u < static_cast<int>(Navigator::LessonInfo->size()))
     parts = static_cast<int>((*Navigator::LessonInfo)[u].size());
   if (navi) navi->_targets.clear();
-  if (GameObject* quit = panel.FindChild("Button"); quit && navi)
-    navi->_targets.push_back(quit->SelfHandle());
+  if (GameObject* quit = panel.FindChild("Button"); quit && navi) navi->_targets.push_back(quit->SelfHandle());
   GameObject* names = panel.FindChild("name");
   GameObject* cur = panel.FindChild("cur");
   const int part = location.size() > 1 ? location[1] : -1;
   if (names && cur && part >= 0 && part < static_cast<int>(names->ChildCount()))
     cur->SetPosition(names->GetChild(part)->Position());
-  else
-    platform::Log::Warning(fmt::format("BackControl: part index {} has no name label", part));
+  else platform::Log::Warning(fmt::format("BackControl: part index {} has no name label", part));
   GameObject* layout = panel.FindChild("layout");
   for (int i = 0; layout && i < kPartButtons && i < static_cast<int>(layout->ChildCount()); ++i) {
     GameObject* button = layout->GetChild(i);
@@ -286,14 +276,11 @@ void MenuManager::FillPartList(const std::vector<int>& location, GameObject& pan
 
 void MenuManager::SetLocalNavi(bool isbak) {
   for (MultiInputHelper* hub : engine().FindObjectsOfType<MultiInputHelper>())
-    if (hub != mih.Get() && hub->gameObject().Name() != "rmn_MenuCanvas" && hub->Enabled())
-      hub->SetEnabled(false);
+    if (hub != mih.Get() && hub->gameObject().Name() != "rmn_MenuCanvas" && hub->Enabled()) hub->SetEnabled(false);
   auto* hub = Navigator::Get<MultiInputHelper>("MultiInputHelper");
   if (!hub || !rmn) return;
-  if (isbak)
-    hub->DetachNavi(rmn.Get());
-  else
-    hub->AttachNavi(rmn.Get(), -1);
+  if (isbak) hub->DetachNavi(rmn.Get());
+  else hub->AttachNavi(rmn.Get(), -1);
 }
 
 void MenuManager::CloseAllEventSystem() {

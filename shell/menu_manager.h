@@ -96,8 +96,8 @@ class MenuManager : public CorvixEngine::SceneSingleton<MenuManager>, public Nav
   static constexpr const char* kTrKey = "tr";
 
   // Canvas references.
-  platform::Handle<platform::GameObject> setting, dialog, answer, error, quitre, loading, progressbar, replay,
-      playmode, another, backbtn, timelimit;
+  platform::Handle<platform::GameObject> setting, dialog, answer, error, quitre, loading, progressbar, replay, playmode,
+      another, backbtn, timelimit;
   platform::Handle<QEVUtils_1_0::RowMajorNavi> rmn;
   platform::Handle<QEVUtils_1_0::MultiInputHelper> mih;
   platform::Handle<platform::EventSystem> eventSystem;

@@ -47,8 +47,7 @@ T* OwnOrBelow(GameObject& object) {
 }  // namespace
 
 MenuManager::MObject::MObject(std::string name, GameObject* root)
-    : name(platform::text::ToLowerAscii(name)),
-      root(root ? root->SelfHandle() : platform::Handle<GameObject>()) {}
+    : name(platform::text::ToLowerAscii(name)), root(root ? root->SelfHandle() : platform::Handle<GameObject>()) {}
 
 void MenuManager::MObject::RegisterGameObject(std::string_view key, GameObject* object) {
   if (!object) {
@@ -88,8 +87,7 @@ Navigator::IMObject& MenuManager::MObject::Do(std::string_view name, std::vector
 
 void MenuManager::AddMObject(std::shared_ptr<MObject> object) {
   if (mObjects.count(object->name))
-    platform::Log::Warning("mobject named \"" + object->name +
-                           "\" already exits ,its gameobject will be changed");
+    platform::Log::Warning("mobject named \"" + object->name + "\" already exits ,its gameobject will be changed");
   mObjects[object->name] = std::move(object);
 }
 

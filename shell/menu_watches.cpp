@@ -18,9 +18,7 @@ using QEVUtils_1_0::MultiInputHelper;
 constexpr double kMinute = 60.0;
 constexpr double kSecond = 1.0;
 
-double RealNow() {
-  return platform::FrameScheduler::OfCurrent().Now(platform::TimeKind::Unscaled);
-}
+double RealNow() { return platform::FrameScheduler::OfCurrent().Now(platform::TimeKind::Unscaled); }
 
 // The panel's navigator: any focus navigator component on the rest panel.
 QEVUtils_1_0::ICursorNavi* RestNavi(GameObject* panel) {
@@ -34,9 +32,7 @@ int MenuManager::tr() {
   return stored == 20 || stored == 40 || stored == 60 ? stored : 40;
 }
 
-void MenuManager::SetTr(int minutes) {
-  platform::Settings::Default().SetInt(kTrKey, minutes);
-}
+void MenuManager::SetTr(int minutes) { platform::Settings::Default().SetInt(kTrKey, minutes); }
 
 void MenuManager::TakeRest() {
   GameObject* panel = timelimit.Get();
@@ -50,10 +46,10 @@ void MenuManager::TakeRest() {
       self->tr_count = tr();
     });
   tr_count = tr();
-  minute_ = platform::FrameScheduler::OfCurrent().At(RealNow() + kMinute, kMinute,
-                                                     platform::TimeKind::Unscaled, [self] {
-                                                       if (self) self->CountMinute();
-                                                     });
+  minute_ =
+      platform::FrameScheduler::OfCurrent().At(RealNow() + kMinute, kMinute, platform::TimeKind::Unscaled, [self] {
+        if (self) self->CountMinute();
+      });
 }
 
 void MenuManager::CountMinute() {
@@ -71,10 +67,10 @@ void MenuManager::CountMinute() {
   if (MultiInputHelper* hub = mih.Get(); hub && RestNavi(panel)) hub->AttachNavi(RestNavi(panel), -1);
   auto self = HandleAs<MenuManager>();
   rest_watch_.Cancel();
-  rest_watch_ = platform::FrameScheduler::OfCurrent().At(RealNow() + kSecond, kSecond,
-                                                         platform::TimeKind::Unscaled, [self] {
-                                                           if (self) self->WatchRestFocus();
-                                                         });
+  rest_watch_ =
+      platform::FrameScheduler::OfCurrent().At(RealNow() + kSecond, kSecond, platform::TimeKind::Unscaled, [self] {
+        if (self) self->WatchRestFocus();
+      });
 }
 
 void MenuManager::WatchRestFocus() {
@@ -101,16 +97,12 @@ void MenuManager::ForceQuit() {
   quit_presses_ = 0;
 }
 
-void MenuManager::Update() {
-  HandleKeys();
-}
+void MenuManager::Update() { HandleKeys(); }
 
 void MenuManager::HandleKeys() {
   if (MultiInputHelper::GetKeyDown(std::array{platform::KeyCode::Escape})) {
-    if (std::function<void()> action = back)
-      action();
-    else
-      platform::Log::Info("no back");
+    if (std::function<void()> action = back) action();
+    else platform::Log::Info("no back");
   }
   if (quit_watch_ && MultiInputHelper::GetBackKeyDown()) {
     const auto window = static_cast<int64_t>(std::floor((RealNow() - quit_window_start_) / kBackWindow));

@@ -79,8 +79,7 @@ class Navigator {
   };
 
   struct Part {
-    Part(std::string scenename, std::string param)
-        : scenename(std::move(scenename)), param(std::move(param)) {}
+    Part(std::string scenename, std::string param) : scenename(std::move(scenename)), param(std::move(param)) {}
     std::string scenename;
     std::string param;
   };
@@ -163,8 +162,7 @@ class Navigator {
 
    protected:
     // The asset of that kind the name stands for in the current part, or nullptr.
-    virtual std::shared_ptr<platform::Asset> RegisterAsset(const platform::AssetKind& kind,
-                                                           std::string_view name) = 0;
+    virtual std::shared_ptr<platform::Asset> RegisterAsset(const platform::AssetKind& kind, std::string_view name) = 0;
   };
 
   // Do-nothing objects, answering while nothing is registered.
@@ -212,8 +210,7 @@ class Navigator {
   static void SetAsset(IAsset* asset);
 
   // Lesson state (Location and PrevLocation: empty, or [unit index, part index] from 0).
-  static inline std::optional<std::vector<std::vector<GameParam>>>
-      LessonInfo;  // per unit index, parts in order
+  static inline std::optional<std::vector<std::vector<GameParam>>> LessonInfo;  // per unit index, parts in order
   static inline std::vector<int> Location;
   static inline std::vector<int> PrevLocation;
   static inline std::optional<std::string> Param;  // "M" + unit of the part being played
@@ -238,19 +235,14 @@ class Navigator {
   template <typename A>
   static std::any Do(std::string_view name, A&& args, const std::function<void(std::any)>& cb) {
     using Arg = std::remove_cvref_t<A>;
-    if constexpr (std::is_pointer_v<Arg> &&
-                  std::is_base_of_v<QEVUtils_1_0::ICursorNavi, std::remove_pointer_t<Arg>>)
+    if constexpr (std::is_pointer_v<Arg> && std::is_base_of_v<QEVUtils_1_0::ICursorNavi, std::remove_pointer_t<Arg>>)
       return DoAction(name, std::any(static_cast<QEVUtils_1_0::ICursorNavi*>(args)), cb);
-    else if constexpr (std::is_pointer_v<Arg> &&
-                       std::is_base_of_v<platform::Component, std::remove_pointer_t<Arg>>)
+    else if constexpr (std::is_pointer_v<Arg> && std::is_base_of_v<platform::Component, std::remove_pointer_t<Arg>>)
       return DoAction(name, std::any(static_cast<platform::Component*>(args)), cb);
-    else if constexpr (std::is_same_v<Arg, std::any>)
-      return DoAction(name, args, cb);
-    else
-      return DoAction(name, std::any(std::forward<A>(args)), cb);
+    else if constexpr (std::is_same_v<Arg, std::any>) return DoAction(name, args, cb);
+    else return DoAction(name, std::any(std::forward<A>(args)), cb);
   }
-  static std::any DoAction(std::string_view name, const std::any& args,
-                           const std::function<void(std::any)>& cb);
+  static std::any DoAction(std::string_view name, const std::any& args, const std::function<void(std::any)>& cb);
   template <platform::AssetType T>
   static std::shared_ptr<T> RegisterAsset(std::string_view name) {
     return Asset().Register<T>(name);

@@ -40,9 +40,7 @@ namespace {
 using platform::Log;
 using platform::Task;
 
-std::string LocationText(const std::vector<int>& loc) {
-  return fmt::format("[{}]", fmt::join(loc, ", "));
-}
+std::string LocationText(const std::vector<int>& loc) { return fmt::format("[{}]", fmt::join(loc, ", ")); }
 
 // The progress slots of one lesson-part jump: slot 0 the scene load, slot i + 1 download i. Download
 // callbacks write their slot on worker threads; the per-frame report reads the mean on the main thread.
@@ -92,8 +90,7 @@ class JumpFailure : public std::runtime_error {
 
 // Opens the downloaded bundle through the filter that serves it, so the engine finds its scenes.
 void OpenDownloadedBundle(const std::string& bundle_path, const std::string& local_file) {
-  const std::optional<CorvixEngine::Tools::BundleFilter> filter =
-      CorvixEngine::Tools::FilterOfLocalBundle(local_file);
+  const std::optional<CorvixEngine::Tools::BundleFilter> filter = CorvixEngine::Tools::FilterOfLocalBundle(local_file);
   if (!filter) {
     Log::Warning(fmt::format("no bundle filter serves \"{}\"", bundle_path));
     return;
@@ -104,8 +101,7 @@ void OpenDownloadedBundle(const std::string& bundle_path, const std::string& loc
 
 Task<void> Download(std::string path, std::shared_ptr<JumpProgress> progress, size_t slot) {
   auto stream = CacheHelper::DownloadAsset(path, [progress, slot](int64_t loaded, int64_t total) {
-    progress->Set(
-        slot, total > 0 ? static_cast<float>(static_cast<double>(loaded) / static_cast<double>(total)) : 0);
+    progress->Set(slot, total > 0 ? static_cast<float>(static_cast<double>(loaded) / static_cast<double>(total)) : 0);
   });
   auto delivered = stream.ToTask();
   std::string local;
@@ -152,21 +148,16 @@ Task<void> SceneJump(std::string scenename, bool show_loading) {
     slot.Release();
     Navigator::Menu().OnSceneChangeEnded();
   } catch (...) {
-    Log::Error(
-        fmt::format("jump to scene \"{}\" failed: {}", scenename, ErrorText(std::current_exception())));
+    Log::Error(fmt::format("jump to scene \"{}\" failed: {}", scenename, ErrorText(std::current_exception())));
     throw;
   }
 }
 
 }  // namespace
 
-std::string Navigator::UnitBundlePath(int unit_index) {
-  return fmt::format("QEV2/v1.0.3/py{:02d}.ab", unit_index + 1);
-}
+std::string Navigator::UnitBundlePath(int unit_index) { return fmt::format("QEV2/v1.0.3/py{:02d}.ab", unit_index + 1); }
 
-std::string Navigator::ProgressKey(int unit_index) {
-  return fmt::format("progress_{}", unit_index);
-}
+std::string Navigator::ProgressKey(int unit_index) { return fmt::format("progress_{}", unit_index); }
 
 const Navigator::GameParam& Navigator::PartAt(const std::vector<int>& loc) {
   if (!LessonInfo) throw std::logic_error("no lesson table");

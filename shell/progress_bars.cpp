@@ -50,25 +50,18 @@ void JinDuTiao_Controller::DoShowStar(int i) {
   }
 }
 
-void JinDuTiao_Controller::DoAddStar() {
-  DoShowStar(index + 1);
-}
+void JinDuTiao_Controller::DoAddStar() { DoShowStar(index + 1); }
 
-void JinDuTiao_Controller::DoClearAll() {
-  DoShowStar(-1);
-}
+void JinDuTiao_Controller::DoClearAll() { DoShowStar(-1); }
 
 platform::MethodTable<JindutiaoController> JindutiaoController::Methods() {
-  return {
-      platform::MakeMethod<JindutiaoController>("DoShowStar", &JindutiaoController::DoShowStar),
-      platform::MakeMethod<JindutiaoController>("DoClearAll", &JindutiaoController::DoClearAll),
-      platform::MakeMethod<JindutiaoController>("DoWin", &JindutiaoController::DoWin),
-      platform::MakeMethod<JindutiaoController>("DoSetStartCount", &JindutiaoController::DoSetStartCount)};
+  return {platform::MakeMethod<JindutiaoController>("DoShowStar", &JindutiaoController::DoShowStar),
+          platform::MakeMethod<JindutiaoController>("DoClearAll", &JindutiaoController::DoClearAll),
+          platform::MakeMethod<JindutiaoController>("DoWin", &JindutiaoController::DoWin),
+          platform::MakeMethod<JindutiaoController>("DoSetStartCount", &JindutiaoController::DoSetStartCount)};
 }
 
-void JindutiaoController::SetBarWidth(float width) {
-  Size(Bar.Get(), {width, kBarHeight});
-}
+void JindutiaoController::SetBarWidth(float width) { Size(Bar.Get(), {width, kBarHeight}); }
 
 void JindutiaoController::ShowAllOfParent(bool shown) {
   if (platform::GameObject* parent = AllStartParent.Get())
@@ -91,15 +84,12 @@ void JindutiaoController::DoShowStar(int Num) {
   DoClearAll();
   ShowAllOfParent(true);
   if (Num < 0 || Num > StarCount - 1) return;
-  for (size_t s = 0; s < StarList.size(); ++s)
-    SetActive(ChildOf(StarList[s].Get(), 0), static_cast<int>(s) <= Num);
+  for (size_t s = 0; s < StarList.size(); ++s) SetActive(ChildOf(StarList[s].Get(), 0), static_cast<int>(s) <= Num);
   if (static_cast<size_t>(Num) < StarList.size())
     if (platform::GameObject* star = StarList[Num].Get()) Pulse(*star);
   SetBarWidth(static_cast<float>(Num + 1) * StartJianju);
-  if (Num + 1 == StarCount)
-    DoWin();
-  else
-    PlayOnce(m_Audio_ShowStartClip);
+  if (Num + 1 == StarCount) DoWin();
+  else PlayOnce(m_Audio_ShowStartClip);
 }
 
 void JindutiaoController::DoWin() {

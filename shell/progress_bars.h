@@ -52,10 +52,10 @@ class JindutiaoController : public platform::Component {
   platform::Handle<platform::AudioSource> m_audio;
   std::shared_ptr<platform::AudioClip> m_Audio_ShowStartClip;  // one star, and the big star
   std::shared_ptr<platform::AudioClip> m_Audio_WinStarFly;
-  platform::Handle<platform::GameObject> WinStart;        // template of a flying star
-  platform::Handle<platform::GameObject> AllStartParent;  // what shows while the stars show
-  float StartJianju = 50;   // star spacing and bar growth per star (canvas units)
-  float StartSpeed = 0.5f;  // jump power of a flying star
+  platform::Handle<platform::GameObject> WinStart;               // template of a flying star
+  platform::Handle<platform::GameObject> AllStartParent;         // what shows while the stars show
+  float StartJianju = 50;                                        // star spacing and bar growth per star (canvas units)
+  float StartSpeed = 0.5f;                                       // jump power of a flying star
   std::vector<platform::Handle<platform::GameObject>> StarList;  // a star's mark is its child 0
   platform::Handle<platform::GameObject> WinStartParent;
 

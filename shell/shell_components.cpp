@@ -31,11 +31,9 @@ void RegisterShellComponents() {
   GhostComponent::RegisterKind<GameAnswerPart>("GameAnswerPart",
                                                {GhostOperation<GameAnswerPart>("Do", &GameAnswerPart::Do)});
   GhostComponent::RegisterKind<JindutiaoController>(
-      "JindutiaoController",
-      {GhostOperation<JindutiaoController>("DoShowStar", &JindutiaoController::DoShowStar)});
+      "JindutiaoController", {GhostOperation<JindutiaoController>("DoShowStar", &JindutiaoController::DoShowStar)});
   GhostComponent::RegisterKind<JinDuTiao_Controller>(
-      "JinDuTiao_Controller",
-      {GhostOperation<JinDuTiao_Controller>("DoShowStar", &JinDuTiao_Controller::DoShowStar)});
+      "JinDuTiao_Controller", {GhostOperation<JinDuTiao_Controller>("DoShowStar", &JinDuTiao_Controller::DoShowStar)});
 }
 
 }  // namespace RootScene

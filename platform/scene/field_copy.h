@@ -45,7 +45,7 @@ struct FieldValues {
     M* destination = static_cast<M*>((*addresses)[next++]);
     if constexpr (std::is_copy_assignable_v<M>) {
       *destination = member;
-      if constexpr (TakesPersistentCalls<M> && requires(M& event) { event.RemoveAllListeners(); })
+      if constexpr (TakesPersistentCalls<M> && requires(M & event) { event.RemoveAllListeners(); })
         destination->RemoveAllListeners();
     }
   }

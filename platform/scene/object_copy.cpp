@@ -80,8 +80,7 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent, Placemen
   // the copies take the originals' placement as it is now.
   copy.RestorePlacement();
   switch (placement) {
-    case Placement::KeepLocal:
-      break;
+    case Placement::KeepLocal: break;
     case Placement::KeepWorld:
       root->SetPosition(original.Position());
       root->SetRotation(original.Rotation());

@@ -17,7 +17,6 @@ namespace platform {
 // The copy of original under parent (nullptr: a root of the active scene), placed as Placement says
 // (KeepLocal: the original's local placement under the new parent; KeepWorld: the original's world placement;
 // Reset: none).
-GameObject* Instantiate(const GameObject& original, GameObject* parent,
-                        Placement placement = Placement::KeepLocal);
+GameObject* Instantiate(const GameObject& original, GameObject* parent, Placement placement = Placement::KeepLocal);
 
 }  // namespace platform

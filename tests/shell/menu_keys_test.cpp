@@ -29,9 +29,7 @@ struct MenuKeysTest : ::testing::Test {
     for (const auto& e : h.log().Entries()) n += e.text.find(fragment) != std::string::npos;
     return n;
   }
-  float ReplayX() const {
-    return f.Find("replay")->GetComponent<platform::RectTransform>()->AnchoredPosition().x;
-  }
+  float ReplayX() const { return f.Find("replay")->GetComponent<platform::RectTransform>()->AnchoredPosition().x; }
 
   mutable platform::testing::HeadlessEngine h;
   MenuFixture f;
@@ -162,11 +160,7 @@ TEST_F(MenuKeysTest, TheDispatcherCallsOnlyWhatItsKindsTableHolds) {
       {"a kind still to come", "PlayMode", "Bind", {}, "unkonw type:PlayMode"},
       {"an operation outside the table", "JindutiaoController", "DoWin", {}, "has no operation \"DoWin\""},
       {"an operation of another name case", "JindutiaoController", "doshowstar", {1}, "has no operation"},
-      {"an argument of another kind",
-       "JindutiaoController",
-       "DoShowStar",
-       {std::string("1")},
-       "does not take"},
+      {"an argument of another kind", "JindutiaoController", "DoShowStar", {std::string("1")}, "does not take"},
       {"too many arguments", "JindutiaoController", "DoShowStar", {1, 2}, "does not take"},
   };
   auto* ghost = f.Find("progressbar")->GetComponent<GhostComponent>();

@@ -23,9 +23,7 @@ using shell_test::MenuFixture;
 
 constexpr int kFps = 64;
 
-std::shared_ptr<AudioClip> Clip(const std::string& name, double seconds) {
-  return AudioClip::Silent(name, seconds);
-}
+std::shared_ptr<AudioClip> Clip(const std::string& name, double seconds) { return AudioClip::Silent(name, seconds); }
 
 struct SoundQueueTest : ::testing::Test {
   SoundQueueTest() {
@@ -126,9 +124,8 @@ TEST(AssetProviders, TheAssetManagerAnswersTheUnitsDialogVoicesOnly) {
     const bool given = row.as_picture ? Navigator::RegisterAsset<platform::Sprite>(row.name) != nullptr
                                       : Navigator::RegisterAsset<AudioClip>(row.name) != nullptr;
     EXPECT_FALSE(given) << "the unit folders are in no bundle here";
-    EXPECT_EQ(
-        h.log().Contains(row.tried ? std::string("Resource \"") + row.tried + "\" not found" : "Resource \""),
-        row.tried != nullptr);
+    EXPECT_EQ(h.log().Contains(row.tried ? std::string("Resource \"") + row.tried + "\" not found" : "Resource \""),
+              row.tried != nullptr);
   }
   h.engine().DestroyImmediate(manager);
 }
@@ -190,9 +187,8 @@ TEST_F(AnswerTest, WithThePlaceholderTheVoiceSpeaksThenThreeSecondsPassThenTheCa
   auto* voice = f->Find("answer")->GetComponent<platform::AudioSource>();
   int called_at = -1;
   std::vector<std::pair<bool, int>> frames;  // voice playing, "speek"
-  auto watch = h.engine().AddHook(platform::Phase::LateUpdate, [&] {
-    frames.emplace_back(voice->IsPlaying(), speaker->GetInteger("speek"));
-  });
+  auto watch = h.engine().AddHook(platform::Phase::LateUpdate,
+                                  [&] { frames.emplace_back(voice->IsPlaying(), speaker->GetInteger("speek")); });
   Navigator::Do("answer", [&] { called_at = static_cast<int>(frames.size()); });
   EXPECT_EQ(called_at, -1);
   EXPECT_EQ(f->Find("answer/picture")->GetComponent<platform::Image>()->sprite->Name(), "develop");
@@ -201,8 +197,7 @@ TEST_F(AnswerTest, WithThePlaceholderTheVoiceSpeaksThenThreeSecondsPassThenTheCa
   ASSERT_GE(called_at, 0);
   int first_spoken = -1, last_spoken = -1;
   for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
-    EXPECT_EQ(frames[i].first, frames[i].second == 1)
-        << "speek is 1 exactly while the voice plays, frame " << i;
+    EXPECT_EQ(frames[i].first, frames[i].second == 1) << "speek is 1 exactly while the voice plays, frame " << i;
     if (frames[i].first) {
       if (first_spoken < 0) first_spoken = i;
       last_spoken = i;
@@ -336,10 +331,8 @@ TEST_F(BarsTest, TheFlyingStarsJumpInArcsOfAlternateSidesToTheBigStar) {
     SCOPED_TRACE(k);
     const float from = bar->StarList[k]->Position().y;  // the star row and the big star are level
     const float y = flying->GetChild(k)->Position().y;
-    if (k % 2 == 1)
-      EXPECT_GT(y, std::max(from, target) + bar->StartSpeed * 0.5f);
-    else
-      EXPECT_LT(y, std::min(from, target) - bar->StartSpeed * 0.5f);
+    if (k % 2 == 1) EXPECT_GT(y, std::max(from, target) + bar->StartSpeed * 0.5f);
+    else EXPECT_LT(y, std::min(from, target) - bar->StartSpeed * 0.5f);
   }
 }
 

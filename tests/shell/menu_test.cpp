@@ -117,9 +117,8 @@ TEST_F(MenuTest, TheIntroDialogComesAFrameLaterReadsTitleThenTextAndOkRunsItsAct
   (*Navigator::LessonInfo)[4][1].titleAudio = "t1";
   (*Navigator::LessonInfo)[4][1].dialogAudio = "d1";
   std::vector<std::pair<std::string, bool>> frames;  // active scene, dialog shown
-  auto watch = h.engine().AddHook(platform::Phase::LateUpdate, [&] {
-    frames.emplace_back(h.engine().ActiveScene().Name(), f->Shown("dialog"));
-  });
+  auto watch = h.engine().AddHook(platform::Phase::LateUpdate,
+                                  [&] { frames.emplace_back(h.engine().ActiveScene().Name(), f->Shown("dialog")); });
   h.audio().Clear();
   Navigator::JumpTo({4, 1});
   ASSERT_TRUE(f->Settle());
@@ -169,8 +168,7 @@ TEST_F(MenuTest, TwoQuickJumpsShowNoDialogOfTheFirst) {
     if (f->Shown("dialog")) shown_titles.push_back(Text("dialog_title"));
   });
   Navigator::JumpTo({4, 1});
-  ASSERT_TRUE(
-      h.RunUntil([&] { return !Navigator::IsJumping() && Menu().intialScene == "Fixture_U5_P2"; }, 300));
+  ASSERT_TRUE(h.RunUntil([&] { return !Navigator::IsJumping() && Menu().intialScene == "Fixture_U5_P2"; }, 300));
   Navigator::JumpTo({4, 2});  // before the first scene's follow-up
   ASSERT_TRUE(f->Settle());
   ASSERT_FALSE(shown_titles.empty());
@@ -197,8 +195,7 @@ TEST_F(MenuTest, BackInATeachingUnitOpensThePartListMarkedUpToTheFurthestPartAnd
   EXPECT_FALSE(f->Shown("setting"));
   EXPECT_FALSE(OnHub(MenuManager::NaviOf(Menu().setting.Get())));
   EXPECT_EQ(Lines("Trace: 'page_cecra'") - closes, 1u);
-  EXPECT_NE(LastLine("Trace: 'page_cecra'").find("\"type\":1"), std::string::npos)
-      << "closed with the back key";
+  EXPECT_NE(LastLine("Trace: 'page_cecra'").find("\"type\":1"), std::string::npos) << "closed with the back key";
 
   f->Tap(KeyCode::Escape);
   f->Tap(KeyCode::RightArrow);

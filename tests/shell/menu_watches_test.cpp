@@ -164,8 +164,7 @@ TEST_F(WatchTest, TheRestPanelTakesTheFocusBackWithinASecondUnlessAPartListIsOpe
 TEST_F(WatchTest, EscapeRunsTheBackActionAndNEndsThePart) {
   Start("RootScene");
   f->Tap(KeyCode::Escape);
-  EXPECT_TRUE(h.log().Contains("no back"))
-      << "the selection scene sets its own back action; the stand-in none";
+  EXPECT_TRUE(h.log().Contains("no back")) << "the selection scene sets its own back action; the stand-in none";
   int backs = 0;
   MenuManager::back = [&] { ++backs; };
   f->Tap(KeyCode::Escape);

@@ -83,7 +83,7 @@ TEST_F(ReachabilityTest, BothPartListsReachEveryPartAndTheirQuitAndBackClosesThe
 
 TEST_F(ReachabilityTest, TheRestPanelReachesItsButtonAndBackOpensThePartListWhoseQuitLeadsOut) {
   EnterAndStart({4, 1});
-  f.Menu().tr_count = 0;  // the next counting minute brings the panel
+  f.Menu().tr_count = 0;       // the next counting minute brings the panel
   h.engine().SetTimeScale(0);  // the reminder counts unscaled minutes: no fixed steps meanwhile
   h.RunFrames(13, 5.0);
   h.engine().SetTimeScale(1);

@@ -101,8 +101,7 @@ TEST_F(ObjectCopyTest, TheTreeAndItsFieldsAreCopiedAndInsideReferencesPointAtThe
   EXPECT_EQ(copied->inside.Get(), copy->GetChild(0));
   EXPECT_EQ(copied->outside.Get(), elsewhere);
   EXPECT_EQ(copied->peer.Get(), copy->GetChild(0)->GetComponent<Holder>());
-  EXPECT_EQ(copied->list,
-            (std::vector<Handle<GameObject>>{copy->GetChild(0)->SelfHandle(), elsewhere->SelfHandle()}));
+  EXPECT_EQ(copied->list, (std::vector<Handle<GameObject>>{copy->GetChild(0)->SelfHandle(), elsewhere->SelfHandle()}));
   EXPECT_EQ(copied->link.target.Get(), copy->GetChild(1));
   EXPECT_FALSE(copy->GetChild(0)->GetComponent<Holder>()->Enabled());
   EXPECT_EQ(Holder::awakes, 2);

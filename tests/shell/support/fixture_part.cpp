@@ -29,8 +29,7 @@ void FixturePart::Start() {
                    auto* shell_navi = Navigator::Get<QEVUtils_1_0::RowMajorNavi>("RowMajorNavi");
                    if (hub && shell_navi)
                      for (auto* attached : hub->NaviStack())
-                       self->shell_navi_on_hub_at_start =
-                           self->shell_navi_on_hub_at_start || attached == shell_navi;
+                       self->shell_navi_on_hub_at_start = self->shell_navi_on_hub_at_start || attached == shell_navi;
                    if (navi) navi->SetPos(0, 0);
                  }));
   if (_done)

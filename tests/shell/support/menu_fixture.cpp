@@ -43,8 +43,7 @@ MenuFixture::MenuFixture(platform::testing::HeadlessEngine& h, Options options) 
   RegisterStandInRootScene(engine);
   for (const auto& unit : *Navigator::LessonInfo)
     for (const auto& part : unit)
-      if (!part.ID.starts_with("MenuFixture_") && !engine.HasScene(part.ID))
-        RegisterPartScene(engine, part.ID);
+      if (!part.ID.starts_with("MenuFixture_") && !engine.HasScene(part.ID)) RegisterPartScene(engine, part.ID);
   for (const char* name : {"Logo", "Login", "CommonGame", "ExpandingPart", "NextEpisode"})
     if (!engine.HasScene(name)) RegisterPartScene(engine, name);
   canvas_ = NavigatorMenu::BeforeSceneLoad();
@@ -66,9 +65,7 @@ MenuFixture::~MenuFixture() {
   BackendSettings::Reset();
 }
 
-GameObject* MenuFixture::Find(std::string_view path) const {
-  return canvas_->FindChild(path);
-}
+GameObject* MenuFixture::Find(std::string_view path) const { return canvas_->FindChild(path); }
 
 bool MenuFixture::Shown(std::string_view path) const {
   GameObject* object = Find(path);

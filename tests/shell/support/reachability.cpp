@@ -14,8 +14,7 @@ using platform::KeyCode;
 
 namespace {
 
-constexpr KeyCode kDirections[] = {KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::LeftArrow,
-                                   KeyCode::RightArrow};
+constexpr KeyCode kDirections[] = {KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::LeftArrow, KeyCode::RightArrow};
 
 std::string Names(const std::vector<GameObject*>& objects) {
   std::string names;
@@ -61,8 +60,7 @@ std::vector<GameObject*> Reachability::Reach(const std::function<void()>& to_fir
   return found;
 }
 
-std::vector<GameObject*> Reachability::ActiveButtons(const GameObject& page,
-                                                     const std::vector<std::string>& outside) {
+std::vector<GameObject*> Reachability::ActiveButtons(const GameObject& page, const std::vector<std::string>& outside) {
   std::vector<GameObject*> buttons;
   for (platform::Button* button : page.GetComponentsInChildren<platform::Button>(false)) {
     GameObject& o = button->gameObject();
@@ -78,8 +76,7 @@ std::vector<GameObject*> Reachability::ActiveButtons(const GameObject& page,
                                                               const std::vector<std::string>& outside) {
   const std::vector<GameObject*> expected = ActiveButtons(page, outside);
   const std::vector<GameObject*> reached = Reach(to_first_focus);
-  if (reached.empty())
-    return ::testing::AssertionFailure() << page.Name() << ": no control has the first focus";
+  if (reached.empty()) return ::testing::AssertionFailure() << page.Name() << ": no control has the first focus";
   std::vector<GameObject*> missing, foreign;
   for (GameObject* button : expected)
     if (std::find(reached.begin(), reached.end(), button) == reached.end()) missing.push_back(button);
@@ -87,9 +84,9 @@ std::vector<GameObject*> Reachability::ActiveButtons(const GameObject& page,
     if (std::find(expected.begin(), expected.end(), object) == expected.end()) foreign.push_back(object);
   if (missing.empty() && foreign.empty())
     return ::testing::AssertionSuccess() << page.Name() << ": reached " << Names(reached);
-  return ::testing::AssertionFailure()
-         << page.Name() << ": not reached: " << Names(missing)
-         << "; reached outside the page: " << Names(foreign) << "; reached: " << Names(reached);
+  return ::testing::AssertionFailure() << page.Name() << ": not reached: " << Names(missing)
+                                       << "; reached outside the page: " << Names(foreign)
+                                       << "; reached: " << Names(reached);
 }
 
 }  // namespace shell_test

@@ -30,8 +30,7 @@ namespace shell_test {
 
 class Reachability {
  public:
-  Reachability(platform::testing::HeadlessEngine& h, QEVUtils_1_0::MultiInputHelper& hub)
-      : h_(h), hub_(hub) {}
+  Reachability(platform::testing::HeadlessEngine& h, QEVUtils_1_0::MultiInputHelper& hub) : h_(h), hub_(hub) {}
 
   // to_first_focus puts the page back at its first focus (placing its navigator, or opening the page afresh);
   // it may run frames.

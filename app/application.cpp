@@ -9,6 +9,7 @@
 #include "platform/scene/component_registry.h"
 #include "platform/scene/document.h"
 #include "shell/selection_components.h"
+#include "shell/shell_components.h"
 
 namespace qev {
 
@@ -16,6 +17,7 @@ void SetUpApplication(platform::Engine& engine) {
   RegisterDemoScene(engine);
   RegisterKitDemo(engine);
   CorvixEngine::RegisterComponents();
+  RootScene::RegisterShellComponents();
   RootScene::RegisterSelectionComponents();
   platform::ComponentRegistry::Shared().Register<PlaceholderPart>("qev.PlaceholderPart");
   CorvixEngine::Tools::LoadDocumentAssetsByPath();

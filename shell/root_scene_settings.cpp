@@ -63,7 +63,7 @@ void RootScene::OpenSettings() {
 
 void RootScene::SetTimeLimit(int value) {
   if (value < 0 || value > 2) return;
-  MenuManager::set_tr(kRestMinutes[value]);
+  MenuManager::SetTr(kRestMinutes[value]);
   if (_trace_eyecare)
     TraceHelper::Trace("eyecare", TraceHelper::Params{{"which_time", TraceHelper::Integer(MenuManager::tr())}});
   else _trace_eyecare = true;

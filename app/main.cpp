@@ -178,6 +178,18 @@ bool RunLoop(platform::Engine& engine, const Options& options, platform::SdlWind
   return ok;
 }
 
+// Lets what the backend requests still have under way (a quit, the frame limit) end before the engine goes: their
+// answers come back to the main queue, which is run without a frame. Waits at most the requests' own time-out.
+void FinishPendingWork(platform::Engine& engine) {
+  constexpr auto kLongest = std::chrono::seconds(6);
+  const auto until = std::chrono::steady_clock::now() + kLongest;
+  for (int quiet = 0; quiet < 3 && std::chrono::steady_clock::now() < until;) {
+    const bool idle = engine.Workers().WaitIdle(std::chrono::milliseconds(100));
+    if (engine.MainQueue().Drain() > 0) quiet = 0;
+    else if (idle) ++quiet;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,6 +265,7 @@ int main(int argc, char** argv) {
   qev::KeyScriptPlayer player(std::move(*key_script), script);
   int status = RunLoop(engine, options, window.get(), player, renderer) ? 0 : 1;
   platform::Log::Info("qev: ran " + std::to_string(engine.Time().frame) + " frames");
+  FinishPendingWork(engine);
 
   if (!options.screenshot.empty()) {
     std::string error;

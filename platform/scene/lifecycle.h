@@ -27,6 +27,7 @@ struct Lifecycle {
   static void Activate(Component& c);
   // Recomputes active-in-hierarchy below (and including) object and runs enable/disable hooks for changes.
   static void RefreshActive(GameObject& object);
+  static void SetActiveInHierarchy(GameObject& object, bool active);
   // Disables every component of the trees, then destroys them (OnDestroy, dead handles) and moves the roots out of
   // the tree into the engine's graveyard.
   static void DestroyTrees(const std::vector<GameObject*>& roots);

@@ -119,6 +119,7 @@ void RootScene::InitSelectionContent() {
     if (!MakeCard(unit, static_cast<int>(i)))
       complaints.Add(fmt::format("selection: no card template for the kind \"{}\"", unit.type));
   }
+  platform::Log::Info(fmt::format("selection: {} cards", content->ChildCount()));
   // The strip is as wide as its cards: the focus scroll and the parallax measure it.
   if (auto* grid = content->GetComponent<platform::GridLayoutGroup>()) {
     grid->Apply();

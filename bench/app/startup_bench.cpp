@@ -35,7 +35,9 @@ double TimeQev(const fs::path& home, const std::string& arguments) {
 
 void BM_StartUpToSelectionWithBundlesCached(benchmark::State& state) {
   const fs::path bundles = platform::testing::TreeFromEnv("QEV_BINARY_DIR") / "bundles";
-  backend::Launcher backend({bundles});
+  backend::LaunchOptions options;
+  options.asset_folder = bundles;
+  backend::Launcher backend(options);
   platform::testing::TempFolder home;
   fs::create_directories((home.Path() / "cache" / kCommon).parent_path());
   fs::copy_file(bundles / kCommon, home.Path() / "cache" / kCommon);

@@ -143,8 +143,11 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
   const auto requests = nlohmann::json::parse(backend_.Requests());
   EXPECT_GE(Requests(requests, "GET", "/files/QEV2/v1.0.3/common.ab"), 1u);
   EXPECT_EQ(Requests(requests, "GET", "/files/QEV2/v1.0.3/py03.ab"), 1u);
-  const size_t uploads = nlohmann::json::parse(backend_.Uploads()).size();
-  EXPECT_GE(uploads, 1u) << "the traces went up before the quit";
+  // The quit's trace went up before the application closed.
+  bool quit_uploaded = false;
+  for (const auto& upload : nlohmann::json::parse(backend_.Uploads()))
+    quit_uploaded = quit_uploaded || upload.dump().find(R"(exit_info\":\"yes)") != std::string::npos;
+  EXPECT_TRUE(quit_uploaded) << backend_.Uploads();
 
   // The second run finds both bundles on the device: it asks for the shared one's information and downloads
   // nothing.

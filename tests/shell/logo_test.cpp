@@ -46,6 +46,11 @@ class StartUpMenu final : public Navigator::IMenu {
 class StartUp : public services_test::ServicesTest {
  protected:
   static void SetUpTestSuite() {
+#if defined(__SANITIZE_THREAD__)
+    // The backend is no part of what these tests check: its HTTP library is not instrumented, so its process
+    // (a child that inherits the environment) keeps quiet.
+    setenv("TSAN_OPTIONS", "report_bugs=0 halt_on_error=0", 1);
+#endif
     ServicesTest::SetUpTestSuite();
     CopyCommonBundle(backend_->AssetFolder());
   }
@@ -132,6 +137,22 @@ class StartUp : public services_test::ServicesTest {
   std::optional<int64_t> loading_frame_, notice_frame_;
   bool stand_in_selection_ = true;
 };
+
+TEST(LogoBar, TheBarIsTheMeanOfTheFractionsAndAnUnknownTotalCountsAsNothing) {
+  struct Case {
+    int64_t loaded, total;
+    float fraction;
+  };
+  for (const Case c : {Case{0, 100, 0}, Case{25, 100, 0.25f}, Case{100, 100, 1}, Case{150, 100, 1},
+                       Case{10, 0, 0}, Case{0, 0, 0}, Case{5, -1, 0}})
+    EXPECT_FLOAT_EQ(Logo::Fraction(c.loaded, c.total), c.fraction) << c.loaded << "/" << c.total;
+  std::vector<std::atomic<float>> progress(4);
+  EXPECT_FLOAT_EQ(Logo::MeanProgress(progress), 0);
+  progress[0] = 1;
+  progress[1] = 0.5f;
+  EXPECT_FLOAT_EQ(Logo::MeanProgress(progress), 0.375f);
+  EXPECT_FLOAT_EQ(Logo::MeanProgress(std::vector<std::atomic<float>>()), 0) << "no bundles";
+}
 
 TEST_F(StartUp, DownloadsDoneBeforeTheLogoTimeEndLeaveOneFrameAfterIt) {
   Start();

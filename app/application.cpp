@@ -8,7 +8,6 @@
 #include "foundation/corvix/resource_loader.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/document.h"
-#include "shell/selection_components.h"
 #include "shell/shell_components.h"
 
 namespace qev {
@@ -18,7 +17,6 @@ void SetUpApplication(platform::Engine& engine) {
   RegisterKitDemo(engine);
   CorvixEngine::RegisterComponents();
   RootScene::RegisterShellComponents();
-  RootScene::RegisterSelectionComponents();
   platform::ComponentRegistry::Shared().Register<PlaceholderPart>("qev.PlaceholderPart");
   CorvixEngine::Tools::LoadDocumentAssetsByPath();
   engine.RegisterSceneDocument(kFirstScene, "Scenes/Logo");

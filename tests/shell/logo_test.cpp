@@ -11,37 +11,13 @@
 #include "shell/logo.h"
 #include "tests/services/services_fixture.h"
 #include "tests/shell/selection_fixture.h"
+#include "tests/shell/shell_fixture.h"
 #include "tests/shell/support/lesson_fixture.h"
 
 namespace shell_test {
 namespace {
 
 using platform::GameObject;
-
-// A menu that knows a hub which survives scene loads, and notes the frame each scene change began.
-class StartUpMenu final : public Navigator::IMenu {
- public:
-  explicit StartUpMenu(GameObject* hub) : hub_(hub) {}
-  std::shared_ptr<Navigator::IMObject> Register(std::string_view) override { return nullptr; }
-  GameObject* Get(std::string_view name) override { return name == "MultiInputHelper" ? hub_ : nullptr; }
-  void Set(std::string_view, Navigator::Value) override {}
-  void Do(std::string_view, std::function<void()>) override {}
-  void OnSceneChangeBegan(bool showloading) override {
-    began.push_back({Navigator::scenename.value_or(""), showloading, platform::Engine::Current()->Time().frame});
-  }
-  void OnLoadLevelProgress(float) override {}
-  void OnSceneChangeEnded() override {}
-  void BackSelection() override {}
-  struct Began {
-    std::string scene;
-    bool showloading;
-    int64_t frame;
-  };
-  std::vector<Began> began;
-
- private:
-  GameObject* hub_;
-};
 
 class StartUp : public services_test::ServicesTest {
  protected:
@@ -68,7 +44,7 @@ class StartUp : public services_test::ServicesTest {
       hub_->_base_input_module = module->HandleAs<platform::InputModule>();
       for (GameObject* o : {system, &hub_->gameObject()}) engine.DontDestroyOnLoad(o);
     }
-    menu_ = std::make_unique<StartUpMenu>(&hub_->gameObject());
+    menu_ = std::make_unique<HubMenu>(&hub_->gameObject());
     Navigator::Reset();
     Navigator::SetMenu(menu_.get());
     SelectionScene::unitinfos.clear();
@@ -132,8 +108,8 @@ class StartUp : public services_test::ServicesTest {
   }
 
   QEVUtils_1_0::MultiInputHelper* hub_ = nullptr;
-  std::unique_ptr<StartUpMenu> menu_;
-  int64_t start_frame_ = 0;  // the frame in which the scene started
+  std::unique_ptr<HubMenu> menu_;  // knows the hub, which survives scene loads as the menu's does
+  int64_t start_frame_ = 0;        // the frame in which the scene started
   std::optional<int64_t> loading_frame_, notice_frame_;
   bool stand_in_selection_ = true;
 };
@@ -143,8 +119,8 @@ TEST(LogoBar, TheBarIsTheMeanOfTheFractionsAndAnUnknownTotalCountsAsNothing) {
     int64_t loaded, total;
     float fraction;
   };
-  for (const Case c : {Case{0, 100, 0}, Case{25, 100, 0.25f}, Case{100, 100, 1}, Case{150, 100, 1},
-                       Case{10, 0, 0}, Case{0, 0, 0}, Case{5, -1, 0}})
+  for (const Case c : {Case{0, 100, 0}, Case{25, 100, 0.25f}, Case{100, 100, 1}, Case{150, 100, 1}, Case{10, 0, 0},
+                       Case{0, 0, 0}, Case{5, -1, 0}})
     EXPECT_FLOAT_EQ(Logo::Fraction(c.loaded, c.total), c.fraction) << c.loaded << "/" << c.total;
   std::vector<std::atomic<float>> progress(4);
   EXPECT_FLOAT_EQ(Logo::MeanProgress(progress), 0);

@@ -27,7 +27,6 @@
 #include "shell/menu_manager.h"
 #include "shell/navigator_stacker.h"
 #include "shell/root_scene.h"
-#include "shell/selection_components.h"
 #include "shell/selection_widgets.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/support/fixture_part.h"
@@ -48,7 +47,6 @@ inline void InstallApplicationContent() {
   CorvixEngine::Tools::LoadDocumentAssetsByPath();
   RegisterFixtureComponents();
   CorvixEngine::RegisterComponents();
-  RootScene::RegisterSelectionComponents();
 }
 inline void UninstallApplicationContent() {
   platform::SetDocumentAssetLocator(nullptr);

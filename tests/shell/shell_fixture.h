@@ -9,6 +9,7 @@
 
 #include "navigation/cursor_navi.h"
 #include "platform/assets/audio_clip.h"
+#include "platform/scene/engine.h"
 #include "shell/navigator.h"
 #include "tests/navigation/nav_fixture.h"
 
@@ -16,7 +17,7 @@ namespace shell_test {
 
 using platform::GameObject;
 
-// A menu that knows the hub and nothing else.
+// A menu that knows the hub and nothing else, and notes the scene changes that began.
 class HubMenu final : public Navigator::IMenu {
  public:
   explicit HubMenu(GameObject* hub_object) : hub_object_(hub_object) {}
@@ -24,10 +25,19 @@ class HubMenu final : public Navigator::IMenu {
   GameObject* Get(std::string_view name) override { return name == "MultiInputHelper" ? hub_object_ : nullptr; }
   void Set(std::string_view, Navigator::Value) override {}
   void Do(std::string_view, std::function<void()>) override {}
-  void OnSceneChangeBegan(bool) override {}
+  void OnSceneChangeBegan(bool showloading) override {
+    began.push_back({Navigator::scenename.value_or(""), showloading, platform::Engine::Current()->Time().frame});
+  }
   void OnLoadLevelProgress(float) override {}
   void OnSceneChangeEnded() override {}
   void BackSelection() override {}
+
+  struct Began {
+    std::string scene;
+    bool showloading;
+    int64_t frame;  // the frame in which it began
+  };
+  std::vector<Began> began;
 
  private:
   GameObject* hub_object_;

@@ -1,20 +1,15 @@
 // The phone link end to end: the sample phone page in headless Chromium against the server on loopback.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "platform/core/child_process.h"
 #include "platform/testing/temp_folder.h"
 #include "tests/navigation/server_fixture.h"
-
-extern char** environ;
 
 namespace nav_test {
 namespace {
@@ -24,54 +19,6 @@ std::string FindChromium() {
     if (::access(candidate, X_OK) == 0) return candidate;
   return {};
 }
-
-// A child process whose standard output is collected; killed if still running when destroyed.
-class Child {
- public:
-  explicit Child(const std::vector<std::string>& argv) {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    reader_ = std::thread([this, fd = fds[0]] {
-      char buffer[4096];
-      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) output_.append(buffer, static_cast<size_t>(n));
-      ::close(fd);
-    });
-  }
-  ~Child() {
-    if (pid_ > 0 && !exited_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (reader_.joinable()) reader_.join();
-  }
-  bool Started() const { return pid_ > 0; }
-  bool Exited() {
-    if (!exited_ && pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) exited_ = true;
-    return exited_;
-  }
-  // After Exited(): everything the child wrote.
-  const std::string& Output() {
-    if (reader_.joinable()) reader_.join();
-    return output_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  std::thread reader_;
-  std::string output_;
-};
 
 TEST(PhoneLinkEndToEnd, PageJoinsPullsTheQueueAndPushesAnOp) {
   const std::string chromium = FindChromium();
@@ -97,15 +44,14 @@ TEST(PhoneLinkEndToEnd, PageJoinsPullsTheQueueAndPushesAnOp) {
   if (::geteuid() == 0) argv.push_back("--no-sandbox");
   argv.push_back("http://127.0.0.1:" + std::to_string(f.Port()) + "/#autopush=hello%2Bphone");
 
-  Child browser(argv);
-  ASSERT_TRUE(browser.Started());
+  platform::ChildProcess browser({.arguments = argv, .errors = platform::ChildOutput::Discard});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!browser.Exited() && std::chrono::steady_clock::now() < deadline) {
+  while (!browser.TryWait() && std::chrono::steady_clock::now() < deadline) {
     f.h.RunFrames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ASSERT_TRUE(browser.Exited()) << "chromium did not finish within 30 s";
-  const std::string& dom = browser.Output();
+  ASSERT_TRUE(browser.TryWait()) << "chromium did not finish within 30 s";
+  const std::string dom = browser.Output();
 
   ASSERT_FALSE(heard.empty());
   EXPECT_EQ(heard.front(), std::nullopt) << "the phone-joined notice comes first";

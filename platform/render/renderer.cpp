@@ -16,6 +16,10 @@ bool NullRenderer::SaveScreenshot(const std::filesystem::path& path, std::string
   return false;
 }
 
+PixelImage NullRenderer::RenderView(const Camera&, const DrawList& view, int width, int height) {
+  return BackgroundPicture(view, width, height);
+}
+
 ScopedConnection AttachRenderer(Engine& engine, RenderBackend& backend) {
   auto frame = std::make_shared<DrawList>();
   return engine.AddHook(Phase::Render, [&engine, &backend, frame] {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/demo_scene.h"
+#include "app/host_wiring.h"
 #include "app/key_script.h"
 #include "app/kit_demo.h"
 #include "foundation/corvix/components.h"
@@ -201,6 +202,7 @@ int main(int argc, char** argv) {
   platform::NullRenderer null_renderer;
   platform::RenderBackend& renderer = window ? static_cast<platform::RenderBackend&>(*window) : null_renderer;
   platform::ScopedConnection render = platform::AttachRenderer(engine, renderer);
+  const qev::HostWiring host(engine, options.headless, window.get());
   qev::RegisterDemoScene(engine);
   qev::RegisterKitDemo(engine);
   CorvixEngine::RegisterComponents();

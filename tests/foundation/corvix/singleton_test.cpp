@@ -134,6 +134,7 @@ class AsksForTheMenuWhenDestroyed : public platform::Component {
 };
 
 TEST(SingletonRuns, NoneIsMadeWhileTheEngineIsTornDown) {
+  AsksForTheMenuWhenDestroyed::asked = 0;
   {
     platform::testing::HeadlessEngine run;
     run.engine().CreateObject("game")->AddComponent<AsksForTheMenuWhenDestroyed>();

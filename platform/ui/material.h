@@ -2,6 +2,9 @@
 // Materials: a shader name and named colour, float and texture properties that renderers and effects read (a
 // mesh renderer draws its "_MainTex"). A per-renderer property block overrides single properties without touching
 // the shared material. Main thread only.
+//
+// In a scene document a material field is an object: {"shader": "Sprites/Stroke", "colors": {"_Tint": [1, 1, 0]},
+// "floats": {"_Width": 2}}; each such field holds a material of its own. Textures are set by code (a snapshot).
 
 #include <map>
 #include <memory>
@@ -26,6 +29,11 @@ class MaterialProperties {
   bool HasFloat(const std::string& name) const { return floats_.count(name) != 0; }
   bool HasTexture(const std::string& name) const { return textures_.count(name) != 0; }
   bool Empty() const { return colors_.empty() && floats_.empty() && textures_.empty(); }
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("colors", colors_);
+    v.Field("floats", floats_);
+  }
   void Clear() {
     colors_.clear();
     floats_.clear();
@@ -43,6 +51,11 @@ class Material : public MaterialProperties {
  public:
   explicit Material(std::string shader = "Default") : shader_(std::move(shader)) {}
   const std::string& Shader() const { return shader_; }
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("shader", shader_);
+    MaterialProperties::Describe(v);
+  }
   // GetColor/GetFloat of a property the material lacks give white / 0, like an unset shader property.
   Color GetColor(const std::string& name) const { return FindColor(name).value_or(Color::White()); }
   float GetFloat(const std::string& name) const { return FindFloat(name).value_or(0.0f); }

@@ -14,7 +14,9 @@
 #include "platform/testing/content.h"
 #include "platform/ui/selectable.h"
 #include "shell/navigator.h"
+#include "services/cache_helper.h"
 #include "tests/games/support/game_fixture.h"
+#include "tests/games/support/game_services_test.h"
 
 namespace games_test {
 namespace {
@@ -171,6 +173,27 @@ TEST(SupportSeed, TheSameSeedDealsTheSameAndTheOptionsChooseIt) {
   };
   EXPECT_EQ(deal(7), deal(7));
   EXPECT_NE(deal(7), deal(8));
+}
+
+class GameStoreTest : public GameServicesTest {};
+
+TEST_F(GameStoreTest, AStartActionStoresAValueThatTheBackendThenHolds) {
+  const int32_t account = LogInNewAccount();
+  backend_->SetKeyData(account, "cards", R"(["ni"])");
+  std::optional<platform::Task<void>> stored;
+  Navigator::Set("dialog_ok", std::function<void()>([&] {
+                   CacheHelper::SaveDataByListAdd(
+                       "cards", {"hao"}, [] {}, [](std::exception_ptr) {});
+                   stored = CacheHelper::SaveData(
+                       "stars", R"({"2":3})", [] {}, [](std::exception_ptr) {});
+                 }));
+  ASSERT_EQ(Game().Menu().PressOk(), 1);
+  ASSERT_TRUE(stored);
+  ASSERT_TRUE(Pump([&] { return stored->IsDone(); }));
+  Settle();
+  EXPECT_EQ(backend_->KeyData(account, "stars"), R"({"2":3})");
+  EXPECT_EQ(backend_->KeyData(account, "cards"), R"(["hao","ni"])");
+  EXPECT_EQ(&Game().Hub(), Navigator::Get<QEVUtils_1_0::MultiInputHelper>("MultiInputHelper"));
 }
 
 }  // namespace

@@ -56,14 +56,15 @@ void TracesGoNowhere() {
 
 }  // namespace
 
-GameFixture::GameFixture(platform::testing::HeadlessEngine& h, Options options) : h_(h) {
+GameFixture::GameFixture(platform::testing::HeadlessEngine& h, Options options)
+    : h_(h), backend_nowhere_(options.backend_nowhere) {
   platform::Paths::SetResourcesFolder(platform::testing::BuiltResources());
   platform::Resources::Reset();
   CorvixEngine::Tools::ResetLoader();
   Navigator::Reset();
   TraceHelper::ResetForTests();
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });
-  TracesGoNowhere();
+  if (backend_nowhere_) TracesGoNowhere();
   platform::Random::Global().Seed(options.seed);
   RegisterDocumentComponents();
   platform::Engine& engine = h.engine();
@@ -89,7 +90,7 @@ GameFixture::GameFixture(platform::testing::HeadlessEngine& h, Options options) 
 GameFixture::~GameFixture() {
   Navigator::Reset();
   TraceHelper::ResetForTests();
-  BackendSettings::Reset();
+  if (backend_nowhere_) BackendSettings::Reset();
   CorvixEngine::Tools::ResetLoader();
 }
 

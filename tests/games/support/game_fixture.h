@@ -24,7 +24,8 @@
 //   - resources: the built-in resources assembled at build time (tables, common media), the loader reset;
 //     the components of the platform, the framework and the navigation layer registered for scene documents;
 //   - a stand-in "RootScene" (an empty scene with a camera), so Navigator::Next at a game's end loads somewhere;
-//   - usage traces: recorded, uploaded nowhere; class timing follows Navigator::Location.
+//   - usage traces: recorded, uploaded nowhere (GameServicesTest: to the local backend); class timing follows
+//     Navigator::Location.
 //
 // Main thread only; one fixture at a time (the facade, the loader and the resources are process-wide).
 
@@ -48,6 +49,9 @@ class GameFixture {
   struct Options {
     uint64_t seed = 1;
     bool stand_in_root_scene = true;
+    // Points the backend settings at a port where nobody listens, so traces go nowhere; false keeps the settings
+    // the test made (GameServicesTest points them at the local backend).
+    bool backend_nowhere = true;
   };
   explicit GameFixture(platform::testing::HeadlessEngine& h) : GameFixture(h, Options()) {}
   GameFixture(platform::testing::HeadlessEngine& h, Options options);
@@ -97,6 +101,7 @@ class GameFixture {
   platform::GameObject* canvas_ = nullptr;
   QEVUtils_1_0::MultiInputHelper* hub_ = nullptr;
   std::unique_ptr<RecordingMenu> menu_;
+  bool backend_nowhere_;
 };
 
 }  // namespace games_test

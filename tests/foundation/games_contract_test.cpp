@@ -17,6 +17,7 @@
 #include "platform/scene/document.h"
 #include "platform/testing/content.h"
 #include "platform/testing/headless_engine.h"
+#include "tests/foundation/json_mapper/mapper_fixture.h"
 #include "tools/bundle_packer/packer.h"
 
 namespace {
@@ -134,21 +135,7 @@ struct QuizRecord {
   }
 };
 
-class MapperForGames : public ::testing::Test {
- protected:
-  MapperForGames() { JsonMapper::SetInstance(std::make_shared<JsonMapper>()); }
-  ~MapperForGames() override { JsonMapper::SetInstance(nullptr); }
-  template <typename T>
-  static std::string Failure(std::string_view json) {
-    try {
-      JsonMapper::ToObject<T>(json);
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "(no failure)";
-  }
-  platform::testing::HeadlessEngine h;
-};
+using MapperForGames = JsonMapper_1_0::testing::MapperTest;
 
 TEST_F(MapperForGames, ValuesAreWrittenCompactInTheirOrderWithUpperCaseEscapes) {
   JsonMapper_1_0::OrderedSet<std::string> cards;
@@ -174,7 +161,7 @@ TEST_F(MapperForGames, RecordsReadNestedListsEscapesAndIntegersIntoFloatFields) 
   EXPECT_EQ(record.rounds, (std::vector<Strings>{{"zh", "ch"}, {"a"}}));
   EXPECT_EQ(record.jishi_time, 5.0f);
   EXPECT_EQ(record.stars, 2);
-  EXPECT_EQ(h.log().Lines(LogLevel::Warning), Strings{"field \"unknown\" not found"});
+  EXPECT_EQ(log_->Lines(LogLevel::Warning), Strings{"field \"unknown\" not found"});
   const auto stars = JsonMapper::ToObject<JsonMapper_1_0::OrderedMap<std::string, int32_t>>(R"({"3":2,"12":1})");
   ASSERT_NE(stars.Find("12"), nullptr);
   EXPECT_EQ(*stars.Find("12"), 1);
@@ -186,13 +173,13 @@ TEST_F(MapperForGames, StoredValuesThatBreakTheirFormFailWithTheMappersTexts) {
     std::string what, message;
   };
   const Row rows[] = {
-      {Failure<Stars>(""), "failed to parse map<string,int32>"},
-      {Failure<Stars>(R"({"3":"two"})"), "failed to parse int32"},
-      {Failure<Stars>(R"({"3":2.5})"), "failed to parse int32"},
-      {Failure<Stars>(R"({"3":99999999999})"), "value 99999999999 is outside the range of int32"},
-      {Failure<Strings>(R"(["ni",1])"), "failed to parse string"},
-      {Failure<Strings>(R"({"ni":1})"), "failed to parse list<string>"},
-      {Failure<QuizRecord>("[]"), "failed to parse " + JsonMapper_1_0::TypeOf<QuizRecord>().name},
+      {ReadFailure<Stars>(""), "failed to parse map<string,int32>"},
+      {ReadFailure<Stars>(R"({"3":"two"})"), "failed to parse int32"},
+      {ReadFailure<Stars>(R"({"3":2.5})"), "failed to parse int32"},
+      {ReadFailure<Stars>(R"({"3":99999999999})"), "value 99999999999 is outside the range of int32"},
+      {ReadFailure<Strings>(R"(["ni",1])"), "failed to parse string"},
+      {ReadFailure<Strings>(R"({"ni":1})"), "failed to parse list<string>"},
+      {ReadFailure<QuizRecord>("[]"), "failed to parse " + JsonMapper_1_0::TypeOf<QuizRecord>().name},
   };
   for (const Row& row : rows) EXPECT_EQ(row.what.substr(0, row.message.size()), row.message);
   EXPECT_THROW(JsonMapper::ToObject<Strings>(R"(["ni")"), std::exception);

@@ -153,14 +153,19 @@ TEST_F(SupportTest, TheMenuRecordsMenuObjectsAndTheirChainedCalls) {
   EXPECT_EQ(Navigator::Register("playmode")->Get("ews"), &game.MenuCanvas());
 }
 
-TEST_F(SupportTest, StartActionsOfALeftSceneAreDroppedLikeTheShellDropsThem) {
+TEST_F(SupportTest, AJumpDropsTheStartActionsOfTheSceneLeftAndKeepsThoseOfTheSceneEntered) {
+  const auto folder = platform::testing::TreeFromEnv("QEV_SOURCE_DIR") / "tests/games/fixtures/py03";
+  ASSERT_TRUE(game.InstallBundleFolder("QEV2/v1.0.3/py03.ab", folder));
   int ran = 0;
   Navigator::Set("dialog_ok", std::function<void()>([&] { ++ran; }));
-  Navigator::JumpToScene(Navigator::kRootScene, false);
+  Navigator::JumpToScene("GameSupport_Probe", false);
   ASSERT_TRUE(h.RunUntil([] { return !Navigator::IsJumping(); }, 60));
-  EXPECT_EQ(game.Menu().PressOk(), 0);
+  h.RunFrames(2);
+  EXPECT_EQ(h.engine().ActiveScene().Name(), "GameSupport_Probe");
+  EXPECT_EQ(game.Menu().PendingOk(), 1u) << "the probe's own";
+  EXPECT_EQ(game.Menu().PressOk(), 1);
   EXPECT_EQ(ran, 0);
-  EXPECT_EQ(game.Menu().Events(), (Strings{"dialog_ok", "JumpToScene RootScene", "OK"}));
+  EXPECT_EQ(game.Menu().Events(), (Strings{"dialog_ok", "JumpToScene GameSupport_Probe", "dialog_ok", "OK"}));
 }
 
 TEST(SupportSeed, TheSameSeedDealsTheSameAndTheOptionsChooseIt) {

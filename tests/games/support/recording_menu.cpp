@@ -88,12 +88,11 @@ void RecordingMenu::Set(std::string_view key, Navigator::Value value) {
 void RecordingMenu::Do(std::string_view name, std::function<void()>) { Add("Do " + std::string(name)); }
 
 void RecordingMenu::OnSceneChangeBegan(bool showloading) {
+  dialog_ok_.clear();  // the scene that registered them is leaving
   const std::string scene = Navigator::scenename.value_or("");
   if (!Navigator::Location.empty()) Add("JumpTo " + scene);
   else Add("JumpToScene " + scene + (showloading ? " with loading" : ""));
 }
-
-void RecordingMenu::OnSceneChangeEnded() { dialog_ok_.clear(); }
 
 void RecordingMenu::Add(std::string event) const {
   CatchUpWithTheLog();

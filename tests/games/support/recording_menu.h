@@ -38,7 +38,7 @@ class RecordingMenu final : public Navigator::IMenu {
   // log: where Navigator::Next's line is read from (the headless engine's); hub: the object carrying the input hub.
   RecordingMenu(const platform::CapturingLogSink& log, platform::GameObject* hub);
 
-  // Runs, in the order registered, the start actions registered since the last scene change, as the intro
+  // Runs, in the order registered, the start actions registered since the last scene change began, as the intro
   // dialog's OK does; they are then forgotten. Returns how many ran.
   int PressOk();
   // The start actions waiting for OK.
@@ -58,7 +58,7 @@ class RecordingMenu final : public Navigator::IMenu {
   void Do(std::string_view name, std::function<void()> cb) override;
   void OnSceneChangeBegan(bool showloading) override;
   void OnLoadLevelProgress(float) override {}
-  void OnSceneChangeEnded() override;
+  void OnSceneChangeEnded() override {}
   void BackSelection() override {}
 
  private:

@@ -195,9 +195,10 @@ void Navigator::JumpTo(const std::vector<int>& loc) {
   std::optional<std::vector<std::string>> downloads;
   if (loc.size() == 2 && loc[1] == 0) downloads = std::vector<std::string>{UnitBundlePath(loc[0])};
   JumpToAsync(part.ID, "M" + std::to_string(part.unit), std::move(downloads)).ContinueWith(SwallowLogged);
+  // Written only when it rises (or is first stored): every write is a durable commit.
   platform::Settings& settings = platform::Settings::Default();
   const std::string key = ProgressKey(loc[0]);
-  settings.SetInt(key, std::max(settings.GetInt(key, 0), loc[1]));
+  if (!settings.HasKey(key) || loc[1] > settings.GetInt(key, 0)) settings.SetInt(key, loc[1]);
 }
 
 Task<void> Navigator::JumpToAsync(std::string scenename, std::string unitID,

@@ -59,7 +59,9 @@ class MenuEndToEnd : public services_test::ServicesTest {
     f_->Tap(key, 3);
     Settle();
   }
-  bool Settled() { return Pump([this] { return !Navigator::IsJumping(); }, 4000) && f_->Settle(); }
+  bool Settled() {
+    return Pump([this] { return !Navigator::IsJumping(); }, 4000) && f_->Settle();
+  }
   std::string Scene() { return Engine().engine().ActiveScene().Name(); }
   std::string Focused() { return f_->Focused() ? f_->Focused()->Name() : "nothing"; }
 

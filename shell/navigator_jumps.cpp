@@ -135,10 +135,14 @@ void SwallowLogged(Task<void> task) {
   }
 }
 
+// A scene jump whose load fails tells the menu that the scene change ended in the scene still active, so its
+// loading panel hides and its back action returns: the child is never left on the panel with nothing to press.
 Task<void> SceneJump(std::string scenename, bool show_loading) {
   JumpSlot slot;
+  bool began = false;
   try {
     Navigator::Menu().OnSceneChangeBegan(show_loading);
+    began = true;
     auto operation = platform::Engine::Current()->LoadScene(scenename);
     if (!operation) throw JumpFailure("load of scene", scenename, "no such scene");
     platform::TaskSource<void> loaded;
@@ -148,8 +152,18 @@ Task<void> SceneJump(std::string scenename, bool show_loading) {
     slot.Release();
     Navigator::Menu().OnSceneChangeEnded();
   } catch (...) {
-    Log::Error(fmt::format("jump to scene \"{}\" failed: {}", scenename, ErrorText(std::current_exception())));
-    throw;
+    const std::exception_ptr failure = std::current_exception();
+    Log::Error(fmt::format("jump to scene \"{}\" failed: {}", scenename, ErrorText(failure)));
+    slot.Release();
+    if (began) {
+      try {
+        Navigator::Menu().OnSceneChangeEnded();
+      } catch (const std::exception& e) {
+        Log::Error(fmt::format("the menu could not take back the scene \"{}\": {}",
+                               platform::Engine::Current()->ActiveScene().Name(), e.what()));
+      }
+    }
+    std::rethrow_exception(failure);
   }
 }
 

@@ -203,12 +203,12 @@ int main(int argc, char** argv) {
   platform::NullRenderer null_renderer;
   platform::RenderBackend& renderer = window ? static_cast<platform::RenderBackend&>(*window) : null_renderer;
   platform::ScopedConnection render = platform::AttachRenderer(engine, renderer);
-  const qev::HostWiring host(engine, options.headless, window.get());
   qev::RegisterDemoScene(engine);
   qev::RegisterKitDemo(engine);
   CorvixEngine::RegisterComponents();
   RootScene::RegisterShellComponents();
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
+  const qev::HostWiring host(engine, options.headless, window.get());
   NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene
   const std::string first_scene = options.scene.empty() ? qev::kDemoSceneName : options.scene;
   // The first scene is active in the first frame, before anything starts (the menu reads its name then).

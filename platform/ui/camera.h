@@ -46,12 +46,12 @@ class Camera : public Component {
   // Camera placement without scale (a camera's scale does not change what it sees).
   Mat4 CameraToWorld() const;
 
+ private:
+  float aspect_ = 0;  // 0: the screen's
+
  protected:
   void OnEnable() override;
   void OnDisable() override;
-
- private:
-  float aspect_ = 0;  // 0: the screen's
 };
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/application.h"
+#include "app/host_wiring.h"
 #include "app/key_script.h"
 #include "platform/audio/audio_output.h"
 #include "platform/core/clock.h"
@@ -254,6 +255,7 @@ int main(int argc, char** argv) {
   platform::ScopedConnection render = platform::AttachRenderer(engine, renderer);
   qev::SetUpApplication(engine);
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
+  const qev::HostWiring host(engine, options.headless, window.get());
   NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene
   const std::string first_scene = options.scene.empty() ? qev::kFirstScene : options.scene;
   // The first scene is active in the first frame, before anything starts (the menu reads its name then).

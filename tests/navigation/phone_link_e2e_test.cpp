@@ -1,20 +1,20 @@
 // The phone link end to end: the sample phone page in headless Chromium against the server on loopback.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
+#include "platform/core/child_process.h"
+#include "platform/net/http_listener.h"
+#include "platform/testing/content.h"
 #include "platform/testing/temp_folder.h"
 #include "tests/navigation/server_fixture.h"
-
-extern char** environ;
 
 namespace nav_test {
 namespace {
@@ -25,62 +25,10 @@ std::string FindChromium() {
   return {};
 }
 
-// A child process whose standard output is collected; killed if still running when destroyed.
-class Child {
- public:
-  explicit Child(const std::vector<std::string>& argv) {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    reader_ = std::thread([this, fd = fds[0]] {
-      char buffer[4096];
-      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) output_.append(buffer, static_cast<size_t>(n));
-      ::close(fd);
-    });
-  }
-  ~Child() {
-    if (pid_ > 0 && !exited_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (reader_.joinable()) reader_.join();
-  }
-  bool Started() const { return pid_ > 0; }
-  bool Exited() {
-    if (!exited_ && pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) exited_ = true;
-    return exited_;
-  }
-  // After Exited(): everything the child wrote.
-  const std::string& Output() {
-    if (reader_.joinable()) reader_.join();
-    return output_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  std::thread reader_;
-  std::string output_;
-};
-
-TEST(PhoneLinkEndToEnd, PageJoinsPullsTheQueueAndPushesAnOp) {
-  const std::string chromium = FindChromium();
-  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (Debian package chromium; scripts/setup installs it)";
-
-  ServerFixture f;
-  auto& heard = f.RecordSimple();
-  f.server->pushEvent("你好");
-  f.server->pushEvent("ba");
+// The DOM headless Chromium leaves of the page at `url` after two seconds of the page's time; `serve` runs
+// between looks while it works. Nothing when it did not finish within 30 s.
+std::optional<std::string> PageAfterTwoSeconds(const std::string& chromium, const std::string& url,
+                                               const std::function<void()>& serve) {
   platform::testing::TempFolder profile;
   std::vector<std::string> argv = {chromium,
                                    "--headless",
@@ -95,17 +43,31 @@ TEST(PhoneLinkEndToEnd, PageJoinsPullsTheQueueAndPushesAnOp) {
                                    "--virtual-time-budget=2000",
                                    "--dump-dom"};
   if (::geteuid() == 0) argv.push_back("--no-sandbox");
-  argv.push_back("http://127.0.0.1:" + std::to_string(f.Port()) + "/#autopush=hello%2Bphone");
+  argv.push_back(url);
 
-  Child browser(argv);
-  ASSERT_TRUE(browser.Started());
+  platform::ChildProcess browser({.arguments = argv, .errors = platform::ChildOutput::Discard});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!browser.Exited() && std::chrono::steady_clock::now() < deadline) {
-    f.h.RunFrames(1);
+  while (!browser.TryWait() && std::chrono::steady_clock::now() < deadline) {
+    serve();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ASSERT_TRUE(browser.Exited()) << "chromium did not finish within 30 s";
-  const std::string& dom = browser.Output();
+  if (!browser.TryWait()) return std::nullopt;
+  return browser.Output();
+}
+
+TEST(PhoneLinkEndToEnd, PageJoinsPullsTheQueueAndPushesAnOp) {
+  const std::string chromium = FindChromium();
+  if (chromium.empty())
+    GTEST_SKIP() << "chromium is not installed (Debian package chromium; scripts/setup installs it)";
+
+  ServerFixture f;
+  auto& heard = f.RecordSimple();
+  f.server->pushEvent("你好");
+  f.server->pushEvent("ba");
+  const auto page = PageAfterTwoSeconds(
+      chromium, "http://127.0.0.1:" + std::to_string(f.Port()) + "/#autopush=hello%2Bphone", [&] { f.h.RunFrames(1); });
+  ASSERT_TRUE(page) << "chromium did not finish within 30 s";
+  const std::string& dom = *page;
 
   ASSERT_FALSE(heard.empty());
   EXPECT_EQ(heard.front(), std::nullopt) << "the phone-joined notice comes first";
@@ -115,6 +77,56 @@ TEST(PhoneLinkEndToEnd, PageJoinsPullsTheQueueAndPushesAnOp) {
       << "the pushed op reaches the listener unchanged";
   EXPECT_NE(dom.find("data-pushed=\"hello+phone\""), std::string::npos) << "the page saw its push answered";
   EXPECT_TRUE(f.server->PushData().empty());
+}
+
+std::string ReadContent(const std::string& relative) {
+  std::ifstream in(platform::testing::SourceContent() / relative, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(PhoneLinkEndToEnd, APollThatGetsNoQueueIsShownAndPushesNothing) {
+  const std::string chromium = FindChromium();
+  if (chromium.empty())
+    GTEST_SKIP() << "chromium is not installed (Debian package chromium; scripts/setup installs it)";
+  struct Case {
+    std::string name;
+    int pull_status;  // 0: the server goes away once the page is loaded
+    std::string pull_body, shown;
+  };
+  const Case cases[] = {
+      {"the page served without the TV", 404, "", "no answer (404)"},
+      {"a TV that fails", 500, "", "no answer (500)"},
+      {"an answer that is no queue", 200, "<html>", "bad answer"},
+      {"the TV gone after the page", 0, "", "offline"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::net::HttpListener listener({.port = 0, .address = "127.0.0.1"});
+    ASSERT_EQ(listener.Start(), platform::net::ListenResult::Started);
+    std::vector<std::string> pushes;
+    auto serve = [&] {
+      while (auto pending = listener.Poll()) {
+        const std::string& url = pending->Request().raw_url;
+        if (url.starts_with("/push")) pushes.push_back(url);
+        if (url == "/") {
+          pending->Answer({.status = 200, .content_type = "", .body = ReadContent("www/simple.html")});
+        } else if (url.starts_with("/static/")) {
+          pending->Answer({.status = 200, .content_type = "", .body = ReadContent("www" + url)});
+          if (c.pull_status == 0 && url == "/static/phone.js") listener.Stop();
+        } else if (url == "/pull") {
+          pending->Answer({.status = c.pull_status, .content_type = "", .body = c.pull_body});
+        } else {
+          pending->Answer({.status = 200, .content_type = "", .body = ""});
+        }
+      }
+    };
+    const auto page = PageAfterTwoSeconds(
+        chromium, "http://127.0.0.1:" + std::to_string(listener.Port()) + "/#autopush=hello", serve);
+    ASSERT_TRUE(page) << "chromium did not finish within 30 s";
+    EXPECT_NE(page->find("<p id=\"status\">" + c.shown + "</p>"), std::string::npos) << *page;
+    EXPECT_TRUE(pushes.empty()) << pushes.front();
+    EXPECT_EQ(page->find("data-pushed"), std::string::npos);
+  }
 }
 
 }  // namespace

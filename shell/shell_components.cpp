@@ -7,6 +7,7 @@
 #include "shell/logo.h"
 #include "shell/menu_manager.h"
 #include "shell/navigator_stacker.h"
+#include "shell/play_mode.h"
 #include "shell/progress_bars.h"
 #include "shell/root_scene.h"
 #include "shell/selection_widgets.h"
@@ -40,12 +41,14 @@ void RegisterShellComponents() {
   Add<RandomLoading>(registry);
   Add<Introduce>(registry);
   Add<SoundQueueAsync>(registry);
+  Add<PlayMode>(registry);
   GhostComponent::RegisterKind<GameAnswerPart>("GameAnswerPart",
                                                {GhostOperation<GameAnswerPart>("Do", &GameAnswerPart::Do)});
   GhostComponent::RegisterKind<JindutiaoController>(
       "JindutiaoController", {GhostOperation<JindutiaoController>("DoShowStar", &JindutiaoController::DoShowStar)});
   GhostComponent::RegisterKind<JinDuTiao_Controller>(
       "JinDuTiao_Controller", {GhostOperation<JinDuTiao_Controller>("DoShowStar", &JinDuTiao_Controller::DoShowStar)});
+  PlayMode::RegisterDispatch();
 }
 
 }  // namespace RootScene

@@ -91,11 +91,11 @@ class FirstRun : public ::testing::Test {
 TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCached) {
   // A slow start of the shared bundle (each wait shorter than the client's time-outs), so the loading view shows
   // its bar for a while.
-  backend_.SetFaults(R"({"faults": [{"path": "/qev/v1/get_asset_info2", "delay_ms": 4000, "times": 1},
-                                    {"path": "/files/QEV2/v1.0.3/common.ab", "stall_ms": 4000,
+  backend_.SetFaults(R"({"faults": [{"path": "/qev/v1/get_asset_info2", "delay_ms": 4500, "times": 1},
+                                    {"path": "/files/QEV2/v1.0.3/common.ab", "stall_ms": 4500,
                                      "stall_after": 500000, "times": 1}]})");
   const std::string keys =
-      "wait:Logo@10,280:shot:01-loading,"
+      "wait:Logo@10,252:shot:01-loading,"  // the loading view comes after the logo sound, ~4.1 s
       "wait:RootScene@60,60:shot:02-selection,90:RightArrow,110:RightArrow,140:Return,"
       "wait:PY03_Part1@60,30:shot:03-dialog,40:Return,70:Return,"
       "wait:PY03_Part2@30,20:Return,50:Escape,70:shot:04-partlist,90:RightArrow,110:Return,"

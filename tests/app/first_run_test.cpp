@@ -100,7 +100,9 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
       "wait:PY03_Part1@60,30:shot:03-dialog,40:Return,70:Return,"
       "wait:PY03_Part2@30,20:Return,50:Escape,70:shot:04-partlist,90:RightArrow,110:Return,"
       "wait:PY03_Part3@30,20:Return,50:Escape,70:DownArrow,90:Return,"
-      "wait:RootScene@30,40:shot:05-return,60:Escape,80:shot:06-quit,100:Escape,120:Escape,140:LeftArrow,160:Return";
+      // Back presses well apart: four within one 3-second window would be the menu's forced quit.
+      "wait:RootScene@30,40:shot:05-return,100:Escape,120:shot:06-quit,200:Escape,300:Escape,340:LeftArrow,"
+      "380:Return";
   const QevRun first = RunQev(home_, Options(keys));
   ASSERT_EQ(first.status, 0) << "qev failed; its log is " << (home_ / "qev.log");
 

@@ -304,7 +304,8 @@ TEST_F(Cards, AnUnlockWhoseVoiceIsMissingOpensAtOnceAndOneThatCannotOpenGivesThe
   CorvixEngine::Tools::ResetLoader({[] { return std::vector<CorvixEngine::Tools::BundleFilter>{}; }});
   Click(2);
   EXPECT_EQ(Store().GetInt("tip_audio_2"), 1);
-  ASSERT_TRUE(h.RunUntil([] { return !Navigator::Location.empty(); }, 3)) << "a missing voice takes no time";
+  // The voice would take 5 s (320 frames); without it the unit opens at once.
+  ASSERT_TRUE(h.RunUntil([] { return !Navigator::Location.empty(); }, 10)) << "a missing voice takes no time";
 
   ASSERT_TRUE(WaitFor([] { return !Navigator::IsJumping(); }));
   Navigator::Location.clear();

@@ -112,8 +112,7 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
     std::initializer_list<const char*> fragments;
   };
   const Step steps[] = {
-      {"the loading view while common.ab downloads", {"screenshot \"01-loading\""}},
-      {"the download ends", {"DownloadAsset Done: \"QEV2/v1.0.3/common.ab\""}},
+      {"the start-up downloads common.ab", {"DownloadAsset Done: \"QEV2/v1.0.3/common.ab\""}},
       {"the selection shows 21 cards", {"selection: 21 cards"}},
       {"a unit is confirmed", {"Trace: 'click_class'", "class_03", "\"type\":1"}},
       {"its bundle downloads", {"DownloadAsset Done: \"QEV2/v1.0.3/py03.ab\""}},
@@ -132,6 +131,8 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
     at = Find(first.lines, at, step.fragments);
     ASSERT_LT(at, first.lines.size()) << step.what << ": not in the log (in this order)";
   }
+  // The loading view is caught before the selection comes (on a busy machine the download may be done by then).
+  EXPECT_LT(Find(first.lines, 0, {"screenshot \"01-loading\""}), Find(first.lines, 0, {"selection: 21 cards"}));
   for (const std::string& line : first.lines) {
     EXPECT_EQ(line.rfind("[error]", 0), std::string::npos) << line;
     EXPECT_EQ(line.find("no back"), std::string::npos) << line;

@@ -217,7 +217,7 @@ TEST_F(Cards, ACompleteReviewPlaysItsUnlockVoiceOnceThenOpens) {
   EXPECT_EQ(Navigator::Location, (std::vector<int>{2, 0}));
   EXPECT_EQ(RootScene::MenuManager::unitID, "M3");
 
-  ASSERT_TRUE(WaitFor([] { return !Navigator::IsJumping(); }));  // the unit's bundle is not served here
+  ASSERT_TRUE(SettleJumps());
   Navigator::Location.clear();
   Visit();
   Click(2);
@@ -294,7 +294,8 @@ TEST_F(Cards, ARefreshThatFailsWhileLoggedInStillWiresEveryCard) {
     lit += star->GetComponent<platform::Button>()->Interactable();
   EXPECT_EQ(lit, 2) << "the device copy serves";
   Click(0);
-  EXPECT_EQ(Navigator::Location, (std::vector<int>{0, 0}));
+  EXPECT_EQ(Navigator::Location, (std::vector<int>{0, 0}))
+      << ::testing::PrintToString(h.log().Lines(platform::LogLevel::Warning));
 }
 
 TEST_F(Cards, AnUnlockWhoseVoiceIsMissingOpensAtOnceAndOneThatCannotOpenGivesTheFocusBack) {
@@ -307,7 +308,7 @@ TEST_F(Cards, AnUnlockWhoseVoiceIsMissingOpensAtOnceAndOneThatCannotOpenGivesThe
   // The voice would take 5 s (320 frames); without it the unit opens at once.
   ASSERT_TRUE(h.RunUntil([] { return !Navigator::Location.empty(); }, 10)) << "a missing voice takes no time";
 
-  ASSERT_TRUE(WaitFor([] { return !Navigator::IsJumping(); }));
+  ASSERT_TRUE(SettleJumps());
   Navigator::Location.clear();
   Store().DeleteKey("tip_audio_2");
   Visit();

@@ -80,7 +80,7 @@ class SelectionFixture : public ShellFixture {
   ~SelectionFixture() {
     // A unit opened by a test downloads from nowhere, and a reloaded screen asks the backend again: let those
     // requests end before the engine goes, or their pending work outlives it.
-    WaitFor([] { return !Navigator::IsJumping(); });
+    SettleJumps();
     for (int i = 0; i < 30; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       h.RunFrames(1, 0.0);
@@ -114,6 +114,16 @@ class SelectionFixture : public ShellFixture {
       h.RunFrames(1);
     }
     return true;
+  }
+
+  // Until no jump has loaded for a while: a unit opened by a test fails its download (nothing serves it) and then
+  // returns to the selection, a second jump that starts once the first has ended.
+  bool SettleJumps() {
+    int quiet = 0;
+    return WaitFor([&quiet] {
+      quiet = Navigator::IsJumping() ? 0 : quiet + 1;
+      return quiet > 20;
+    });
   }
 
   SelectionScene* Controller() { return h.engine().FindObjectOfType<SelectionScene>(); }

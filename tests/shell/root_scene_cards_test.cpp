@@ -138,7 +138,12 @@ struct Cards : SelectionFixture, ::testing::Test {
   bool Collected(size_t card, size_t k) {
     return !Slot(card, k)->GetChild(0)->ActiveSelf() && Slot(card, k)->GetChild(1)->ActiveSelf();
   }
+  // The unit whose part a jump began to load since the last click ("M3"); a jump that fails its download returns
+  // to the selection and empties the location soon after, but this stays.
+  static bool Opened(const char* unit_id) { return Navigator::Param == unit_id; }
+  static bool OpenedAny() { return Navigator::Param.has_value(); }
   void Click(size_t card) {
+    Navigator::Param.reset();
     MarkTraces();
     h.audio().Clear();
     CardButton(card)->Press();
@@ -185,7 +190,7 @@ TEST_F(Cards, AReviewWithOneOfTwoItemsIsLockedAndLocksTheGeneralReviewsAfterIt) 
   Click(2);
   EXPECT_EQ(Traces(), std::vector<std::string>{R"(click_class {"classid":"class_03","type":2})"});
   EXPECT_TRUE(Played("PY_jiesuoguanqia02"));
-  EXPECT_TRUE(Navigator::Location.empty()) << "nothing opens";
+  EXPECT_FALSE(OpenedAny()) << "nothing opens";
 
   Click(3);
   EXPECT_EQ(Traces(), std::vector<std::string>{R"(click_class {"classid":"class_04","type":2})"});
@@ -212,9 +217,10 @@ TEST_F(Cards, ACompleteReviewPlaysItsUnlockVoiceOnceThenOpens) {
       CorvixEngine::Tools::LoadResourceByPath<platform::AudioClip>("common/unitAudio/PY_jiesuoguanqia03.mp3");
   ASSERT_TRUE(voice);
   h.RunFrames(static_cast<int>(voice->Length() * 64) - 2);
-  EXPECT_TRUE(Navigator::Location.empty()) << "not before the voice has ended";
-  ASSERT_TRUE(h.RunUntil([] { return !Navigator::Location.empty(); }, 10));
-  EXPECT_EQ(Navigator::Location, (std::vector<int>{2, 0}));
+  EXPECT_FALSE(OpenedAny()) << "not before the voice has ended";
+  ASSERT_TRUE(h.RunUntil([] { return Opened("M3"); }, 10))
+      << ::testing::PrintToString(h.log().Lines(platform::LogLevel::Warning))
+      << ::testing::PrintToString(h.log().Lines(platform::LogLevel::Error));
   EXPECT_EQ(RootScene::MenuManager::unitID, "M3");
 
   ASSERT_TRUE(SettleJumps());
@@ -222,7 +228,7 @@ TEST_F(Cards, ACompleteReviewPlaysItsUnlockVoiceOnceThenOpens) {
   Visit();
   Click(2);
   EXPECT_FALSE(Played("PY_jiesuoguanqia03")) << "the voice plays once per card";
-  ASSERT_TRUE(h.RunUntil([] { return !Navigator::Location.empty(); }, 3)) << "opens after a zero-second wait";
+  ASSERT_TRUE(h.RunUntil([] { return Opened("M3"); }, 3)) << "opens after a zero-second wait";
 }
 
 TEST_F(Cards, AReviewWithoutItemsShowsNoLockButHoldsBackWithTheFirstVoice) {
@@ -294,8 +300,7 @@ TEST_F(Cards, ARefreshThatFailsWhileLoggedInStillWiresEveryCard) {
     lit += star->GetComponent<platform::Button>()->Interactable();
   EXPECT_EQ(lit, 2) << "the device copy serves";
   Click(0);
-  EXPECT_EQ(Navigator::Location, (std::vector<int>{0, 0}))
-      << ::testing::PrintToString(h.log().Lines(platform::LogLevel::Warning));
+  EXPECT_TRUE(Opened("M1")) << ::testing::PrintToString(h.log().Lines(platform::LogLevel::Warning));
 }
 
 TEST_F(Cards, AnUnlockWhoseVoiceIsMissingOpensAtOnceAndOneThatCannotOpenGivesTheFocusBack) {
@@ -306,7 +311,7 @@ TEST_F(Cards, AnUnlockWhoseVoiceIsMissingOpensAtOnceAndOneThatCannotOpenGivesThe
   Click(2);
   EXPECT_EQ(Store().GetInt("tip_audio_2"), 1);
   // The voice would take 5 s (320 frames); without it the unit opens at once.
-  ASSERT_TRUE(h.RunUntil([] { return !Navigator::Location.empty(); }, 10)) << "a missing voice takes no time";
+  ASSERT_TRUE(h.RunUntil([] { return OpenedAny(); }, 10)) << "a missing voice takes no time";
 
   ASSERT_TRUE(SettleJumps());
   Navigator::Location.clear();
@@ -316,7 +321,7 @@ TEST_F(Cards, AnUnlockWhoseVoiceIsMissingOpensAtOnceAndOneThatCannotOpenGivesThe
   Navigator::LessonInfo->clear();  // the unit names no part
   Click(2);
   h.RunFrames(3);
-  EXPECT_TRUE(Navigator::Location.empty());
+  EXPECT_FALSE(OpenedAny());
   EXPECT_TRUE(SelectionNavi()->Enabled());
   EXPECT_TRUE(h.log().Contains("unit 3 does not open"));
 }

@@ -102,6 +102,8 @@ class SelectionFixture : public ShellFixture {
     for (platform::EventSystem* system : h.engine().FindObjectsOfType<platform::EventSystem>())
       if (system != events) system->gameObject().SetActive(false);
     h.RunFrames(2);
+    // The first refresh wires the cards once its answers are in (an account request may go to the network).
+    ASSERT_TRUE(WaitFor([&] { return Controller()->CardActions().size() == SelectionScene::unitinfos.size(); }));
   }
 
   // Runs frames, a millisecond of wall time apart, until done holds; false after `seconds`. For what waits on

@@ -30,10 +30,14 @@ class MaterialProperties {
   std::map<std::string, float> floats_;
 };
 
+class Texture;
+
 // Shared by every renderer that holds it; a change shows on all of them.
 class Material : public MaterialProperties {
  public:
   explicit Material(std::string shader = "Default") : shader_(std::move(shader)) {}
+  // The texture of shaders that take one (a camera's preview); renderers draw their own sprites.
+  std::shared_ptr<Texture> main_texture;
   const std::string& Shader() const { return shader_; }
   // GetColor/GetFloat of a property the material lacks give white / 0, like an unset shader property.
   Color GetColor(const std::string& name) const { return FindColor(name).value_or(Color::White()); }

@@ -16,19 +16,24 @@ namespace CorvixEngine::EventSystem {
 
 using platform::Log;
 
+std::unique_ptr<EventCore>& EventCore::_instance() {
+  static auto* instance = new std::unique_ptr<EventCore>();
+  return *instance;
+}
+
 EventCore& EventCore::Instance() {
-  if (!_instance) {
-    _instance.reset(new EventCore());
-    _instance->StartNetwork();
+  if (!_instance()) {
+    _instance().reset(new EventCore());
+    _instance()->StartNetwork();
     EventCoreHost* host = EventCoreHost::Instance();
-    _instance->host_ = host->HandleAs<EventCoreHost>();
-    _instance->poll_ = host->StartRoutine(PollLoop(_instance.get()));
+    _instance()->host_ = host->HandleAs<EventCoreHost>();
+    _instance()->poll_ = host->StartRoutine(PollLoop(_instance().get()));
   }
-  return *_instance;
+  return *_instance();
 }
 
 void EventCore::ResetRun() {
-  _instance.reset();
+  _instance().reset();
 }
 
 EventCore::~EventCore() {

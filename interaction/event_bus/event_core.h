@@ -104,7 +104,7 @@ class EventCore {
   int32_t BufferSize() const { return _max_size; }
 
   // The bus when it has been created; nullptr before (creates nothing).
-  static EventCore* Existing() { return _instance.get(); }
+  static EventCore* Existing() { return _instance().get(); }
   // Forgets the bus (and stops its poll), as at the start of a run (tests).
   static void ResetRun();
   ~EventCore();
@@ -119,7 +119,8 @@ class EventCore {
   void Finish();
   static platform::Routine PollLoop(EventCore* bus);
 
-  static inline std::unique_ptr<EventCore> _instance;
+  // Never destroyed at exit: what its destruction would touch (the log, the engine) is gone by then.
+  static std::unique_ptr<EventCore>& _instance();
   std::vector<EventCoreHandler> _handlers;
   std::deque<EventCoreArgs> argsCache;
   bool _is_processing = false;

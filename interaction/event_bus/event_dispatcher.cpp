@@ -15,12 +15,17 @@ void LogUnknown(const std::string& eventType) {
 }
 }  // namespace
 
+std::unique_ptr<EventDispatcher>& EventDispatcher::_instance() {
+  static auto* instance = new std::unique_ptr<EventDispatcher>();
+  return *instance;
+}
+
 EventDispatcher& EventDispatcher::Instance() {
-  if (!_instance) {
-    _instance.reset(new EventDispatcher());
-    EventCore::UnShiftHandler(_instance->BusHandler());
+  if (!_instance()) {
+    _instance().reset(new EventDispatcher());
+    EventCore::UnShiftHandler(_instance()->BusHandler());
   }
-  return *_instance;
+  return *_instance();
 }
 
 EventCore::EventCoreHandler EventDispatcher::BusHandler() {
@@ -28,7 +33,7 @@ EventCore::EventCoreHandler EventDispatcher::BusHandler() {
 }
 
 void EventDispatcher::ResetRun() {
-  _instance.reset();
+  _instance().reset();
 }
 
 EventDispatcher::~EventDispatcher() {

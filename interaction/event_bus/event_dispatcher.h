@@ -92,7 +92,8 @@ class EventDispatcher {
   void DispatchHere(const std::string& eventType, const std::any& userdata);
   bool OnBusEvent(EventSystem::EventCore& sender, EventSystem::EventCore::EventCoreArgs& args);
 
-  static inline std::unique_ptr<EventDispatcher> _instance;
+  // Never destroyed at exit: what its destruction would touch (the log, the engine) is gone by then.
+  static std::unique_ptr<EventDispatcher>& _instance();
   // A name stays once added, also when its list empties.
   std::map<std::string, std::vector<EventHandlerCore>> eventHandlerDic;
 };

@@ -9,12 +9,17 @@ namespace CorvixEngine {
 using EventSystem::EventCore;
 using platform::Log;
 
+std::unique_ptr<SceneSwitcher>& SceneSwitcher::_instance() {
+  static auto* instance = new std::unique_ptr<SceneSwitcher>();
+  return *instance;
+}
+
 SceneSwitcher& SceneSwitcher::Instance() {
-  if (!_instance) {
-    _instance.reset(new SceneSwitcher());
-    EventCore::UnShiftHandler(_instance->BusHandler());
+  if (!_instance()) {
+    _instance().reset(new SceneSwitcher());
+    EventCore::UnShiftHandler(_instance()->BusHandler());
   }
-  return *_instance;
+  return *_instance();
 }
 
 EventCore::EventCoreHandler SceneSwitcher::BusHandler() {
@@ -22,7 +27,7 @@ EventCore::EventCoreHandler SceneSwitcher::BusHandler() {
 }
 
 void SceneSwitcher::ResetRun() {
-  _instance.reset();
+  _instance().reset();
 }
 
 SceneSwitcher::~SceneSwitcher() {

@@ -66,7 +66,8 @@ class SceneSwitcher {
   bool OnBusEvent(EventSystem::EventCore& sender, EventSystem::EventCore::EventCoreArgs& args);
   static void LoaderDone(const std::shared_ptr<Pending>& pending, const std::shared_ptr<bool>& reported);
 
-  static inline std::unique_ptr<SceneSwitcher> _instance;
+  // Never destroyed at exit: what its destruction would touch (the log, the engine) is gone by then.
+  static std::unique_ptr<SceneSwitcher>& _instance();
   std::any _sceneArg;
   std::vector<ISceneLoader*> _sceneLoaders;
   std::shared_ptr<Pending> pending_;

@@ -14,20 +14,14 @@ namespace {
 
 constexpr float kMinSide = 0.005f;                     // shorter sides are welded away by the engine
 constexpr float kMinDoubleArea = kMinSide * kMinSide;  // flatter pieces have no inside
-constexpr size_t kMaxPolygonPoints = 256;  // cutting into triangles grows with the cube of the count
+constexpr size_t kMaxPolygonPoints = 256;              // cutting into triangles grows with the cube of the count
 constexpr size_t kMaxConvexCorners = 8;
 
-float Cross(Vec2 o, Vec2 a, Vec2 b) {
-  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
+float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
-bool Finite(Vec2 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y);
-}
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-Vec2 Scaled(Vec2 p, Vec2 offset, Vec2 scale) {
-  return {(p.x + offset.x) * scale.x, (p.y + offset.y) * scale.y};
-}
+Vec2 Scaled(Vec2 p, Vec2 offset, Vec2 scale) { return {(p.x + offset.x) * scale.x, (p.y + offset.y) * scale.y}; }
 
 float DoubleArea(const std::vector<Vec2>& points) {
   float sum = 0;
@@ -56,8 +50,7 @@ bool SegmentsMeet(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
     return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
            r.y <= std::max(p.y, q.y);
   };
-  return (d1 == 0 && on(c, d, a)) || (d2 == 0 && on(c, d, b)) || (d3 == 0 && on(a, b, c)) ||
-         (d4 == 0 && on(a, b, d));
+  return (d1 == 0 && on(c, d, a)) || (d2 == 0 && on(c, d, b)) || (d3 == 0 && on(a, b, c)) || (d4 == 0 && on(a, b, d));
 }
 
 // Whether two sides that are not neighbours meet.
@@ -128,8 +121,7 @@ void AppendPoints(const std::vector<Vec2>& points, std::vector<float>& out) {
 void Collider2D::ReportBadShape(std::string_view reason) const {
   if (reported_) return;
   reported_ = true;
-  Log::Warning(TypeName() + " on \"" + gameObject().Name() +
-               "\" takes no part in physics: " + std::string(reason));
+  Log::Warning(TypeName() + " on \"" + gameObject().Name() + "\" takes no part in physics: " + std::string(reason));
 }
 
 void BoxCollider2D::Parameters(std::vector<float>& out) const {
@@ -211,9 +203,8 @@ void PolygonCollider2D::Pieces(Vec2 scale, std::vector<ShapePiece2D>& out) const
 bool EdgeCollider2D::SetPoints(std::vector<Vec2> points) {
   const bool finite = std::all_of(points.begin(), points.end(), Finite);
   if (points.size() < 2 || !finite) {
-    Log::Warning("EdgeCollider2D on \"" + gameObject().Name() +
-                 "\": SetPoints needs two or more finite points, not " + std::to_string(points.size()) +
-                 (finite ? "" : " with one not a number"));
+    Log::Warning("EdgeCollider2D on \"" + gameObject().Name() + "\": SetPoints needs two or more finite points, not " +
+                 std::to_string(points.size()) + (finite ? "" : " with one not a number"));
     return false;
   }
   points_ = std::move(points);

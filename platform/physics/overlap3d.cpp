@@ -12,24 +12,12 @@ constexpr double kTolerance = 1e-6;
 struct D3 {
   double x = 0, y = 0, z = 0;
 };
-D3 To(Vec3 v) {
-  return {v.x, v.y, v.z};
-}
-D3 operator-(D3 a, D3 b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-D3 operator+(D3 a, D3 b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-D3 operator*(D3 a, double s) {
-  return {a.x * s, a.y * s, a.z * s};
-}
-double Dot(D3 a, D3 b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-double Half(const OrientedBox& box, int i) {
-  return i == 0 ? box.half.x : (i == 1 ? box.half.y : box.half.z);
-}
+D3 To(Vec3 v) { return {v.x, v.y, v.z}; }
+D3 operator-(D3 a, D3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+D3 operator+(D3 a, D3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+D3 operator*(D3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double Dot(D3 a, D3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Half(const OrientedBox& box, int i) { return i == 0 ? box.half.x : (i == 1 ? box.half.y : box.half.z); }
 
 // Squared distance of the closest points of segments p1q1 and p2q2.
 double SegmentDistanceSquared(D3 p1, D3 q1, D3 p2, D3 q2) {

@@ -16,9 +16,7 @@ using physics_detail::World2D;
 namespace {
 
 // The world of the component's engine, if it has one.
-World2D* WorldOf(const Component& component) {
-  return FindWorld2D(component.engine());
-}
+World2D* WorldOf(const Component& component) { return FindWorld2D(component.engine()); }
 
 b2Body* BodyOf(const Rigidbody2D& rigidbody) {
   World2D* world = WorldOf(rigidbody);
@@ -35,12 +33,8 @@ void Leave(T& member) {
 
 }  // namespace
 
-void Rigidbody2D::OnEnable() {
-  ObtainWorld2D(*this)->Add(*this);
-}
-void Rigidbody2D::OnDisable() {
-  Leave(*this);
-}
+void Rigidbody2D::OnEnable() { ObtainWorld2D(*this)->Add(*this); }
+void Rigidbody2D::OnDisable() { Leave(*this); }
 
 Vec2 Rigidbody2D::Velocity() const {
   b2Body* body = BodyOf(*this);
@@ -70,32 +64,20 @@ float Rigidbody2D::Rotation() const {
   return body ? body->GetAngle() * kRad2Deg : gameObject().EulerAngles().z;
 }
 
-void Collider2D::OnEnable() {
-  ObtainWorld2D(*this)->Add(*this);
-}
-void Collider2D::OnDisable() {
-  Leave(*this);
-}
+void Collider2D::OnEnable() { ObtainWorld2D(*this)->Add(*this); }
+void Collider2D::OnDisable() { Leave(*this); }
 
-Rigidbody2D* Collider2D::AttachedRigidbody() const {
-  return GetComponent<Rigidbody2D>();
-}
+Rigidbody2D* Collider2D::AttachedRigidbody() const { return GetComponent<Rigidbody2D>(); }
 
 bool Collider2D::OverlapPoint(Vec2 point) const {
   World2D* world = WorldOf(*this);
   return world && IsActiveAndEnabled() && world->Holds(*this, point);
 }
 
-void TargetJoint2D::OnEnable() {
-  ObtainWorld2D(*this)->Add(*this);
-}
-void TargetJoint2D::OnDisable() {
-  Leave(*this);
-}
+void TargetJoint2D::OnEnable() { ObtainWorld2D(*this)->Add(*this); }
+void TargetJoint2D::OnDisable() { Leave(*this); }
 
-Vec2 Physics2D::Gravity() {
-  return physics_detail::Gravity2DSetting();
-}
+Vec2 Physics2D::Gravity() { return physics_detail::Gravity2DSetting(); }
 
 void Physics2D::SetGravity(Vec2 gravity) {
   physics_detail::SetGravity2DSetting(gravity);

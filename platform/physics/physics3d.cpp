@@ -27,9 +27,7 @@ class World3D {
   bool Attached() const { return step_hook_.Connected(); }
   bool Empty() const { return !delivering_ && members_.empty() && overlapping_.empty() && notices_.empty(); }
 
-  void Add(Collider3D& collider) {
-    members_.push_back({&collider, collider.HandleAs<Collider3D>(), next_id_++});
-  }
+  void Add(Collider3D& collider) { members_.push_back({&collider, collider.HandleAs<Collider3D>(), next_id_++}); }
   void Remove(Collider3D& collider) {
     std::erase_if(members_, [&](const Member& m) { return m.collider == &collider; });
   }
@@ -90,10 +88,8 @@ class World3D {
         [](const auto& x, const auto& y) {
           using X = std::decay_t<decltype(x)>;
           using Y = std::decay_t<decltype(y)>;
-          if constexpr (std::is_same_v<X, Capsule> && std::is_same_v<Y, OrientedBox>)
-            return Overlaps(y, x);
-          else
-            return Overlaps(x, y);
+          if constexpr (std::is_same_v<X, Capsule> && std::is_same_v<Y, OrientedBox>) return Overlaps(y, x);
+          else return Overlaps(x, y);
         },
         a, b);
   }
@@ -131,10 +127,8 @@ class World3D {
       auto* component = dynamic_cast<Component*>(listener);
       if (!component || !component->IsActiveAndEnabled() || !other) continue;
       try {
-        if (enter)
-          listener->OnTriggerEnter(*other);
-        else
-          listener->OnTriggerExit(*other);
+        if (enter) listener->OnTriggerEnter(*other);
+        else listener->OnTriggerExit(*other);
       } catch (...) {
         UnhandledErrors::Report(std::current_exception());
       }
@@ -167,9 +161,7 @@ class World3D {
 using physics_detail::PerEngine;
 using physics_detail::World3D;
 
-void Collider3D::OnEnable() {
-  PerEngine<World3D>::Get(engine()).Add(*this);
-}
+void Collider3D::OnEnable() { PerEngine<World3D>::Get(engine()).Add(*this); }
 
 void Collider3D::OnDisable() {
   if (World3D* world = PerEngine<World3D>::Find(engine())) {
@@ -198,15 +190,9 @@ Capsule CapsuleCollider3D::WorldCapsule() const {
   Vec3 axis;
   float along = 0, across = 0;
   switch (direction) {
-    case CapsuleAxis::X:
-      axis = {1, 0, 0}, along = sx, across = std::max(sy, sz);
-      break;
-    case CapsuleAxis::Y:
-      axis = {0, 1, 0}, along = sy, across = std::max(sx, sz);
-      break;
-    case CapsuleAxis::Z:
-      axis = {0, 0, 1}, along = sz, across = std::max(sx, sy);
-      break;
+    case CapsuleAxis::X: axis = {1, 0, 0}, along = sx, across = std::max(sy, sz); break;
+    case CapsuleAxis::Y: axis = {0, 1, 0}, along = sy, across = std::max(sx, sz); break;
+    case CapsuleAxis::Z: axis = {0, 0, 1}, along = sz, across = std::max(sx, sy); break;
   }
   const float r = std::abs(radius) * across;
   const float half_segment = std::max(0.0f, std::abs(height) * along / 2 - r);

@@ -16,36 +16,25 @@ constexpr int kPositionIterations = 3;
 
 Vec2 gravity_setting{0, -9.81f};
 
-b2Vec2 ToB2(Vec2 v) {
-  return {v.x, v.y};
-}
+b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
 
 b2BodyType ToB2(BodyType2D type) {
   switch (type) {
-    case BodyType2D::Dynamic:
-      return b2_dynamicBody;
-    case BodyType2D::Kinematic:
-      return b2_kinematicBody;
-    case BodyType2D::Static:
-      break;
+    case BodyType2D::Dynamic: return b2_dynamicBody;
+    case BodyType2D::Kinematic: return b2_kinematicBody;
+    case BodyType2D::Static: break;
   }
   return b2_staticBody;
 }
 
-float WorldAngle(const GameObject& object) {
-  return object.EulerAngles().z;
-}
+float WorldAngle(const GameObject& object) { return object.EulerAngles().z; }
 
 bool HasTrigger(const std::vector<std::unique_ptr<World2D::ColliderEntry>>& colliders);
 
 }  // namespace
 
-Vec2 Gravity2DSetting() {
-  return gravity_setting;
-}
-void SetGravity2DSetting(Vec2 gravity) {
-  gravity_setting = gravity;
-}
+Vec2 Gravity2DSetting() { return gravity_setting; }
+void SetGravity2DSetting(Vec2 gravity) { gravity_setting = gravity; }
 
 World2D::World2D(Engine& engine) : engine_(&engine), world_(ToB2(gravity_setting)) {
   world_.SetContactListener(this);
@@ -56,9 +45,7 @@ World2D::World2D(Engine& engine) : engine_(&engine), world_(ToB2(gravity_setting
 }
 
 // The Box2D world frees its bodies itself and calls no listener while doing so.
-World2D::~World2D() {
-  world_.SetContactListener(nullptr);
-}
+World2D::~World2D() { world_.SetContactListener(nullptr); }
 
 World2D::BodyEntry* World2D::Find(const GameObject& object) const {
   auto it = by_object_.find(&object);
@@ -177,10 +164,8 @@ void World2D::ApplyRigidbody(BodyEntry& entry) {
     entry.body->SetType(ToB2(rb.body_type));
     entry.mass_dirty = true;
   }
-  if (entry.gravity_scale != rb.gravity_scale)
-    entry.body->SetGravityScale(entry.gravity_scale = rb.gravity_scale);
-  if (entry.linear_damping != rb.linear_damping)
-    entry.body->SetLinearDamping(entry.linear_damping = rb.linear_damping);
+  if (entry.gravity_scale != rb.gravity_scale) entry.body->SetGravityScale(entry.gravity_scale = rb.gravity_scale);
+  if (entry.linear_damping != rb.linear_damping) entry.body->SetLinearDamping(entry.linear_damping = rb.linear_damping);
   if (entry.angular_damping != rb.angular_damping)
     entry.body->SetAngularDamping(entry.angular_damping = rb.angular_damping);
   if (entry.fixed_rotation != rb.fixed_rotation || entry.mass != rb.mass) entry.mass_dirty = true;
@@ -258,8 +243,7 @@ void World2D::Add(TargetJoint2D& joint) {
 }
 
 void World2D::Remove(TargetJoint2D& joint) {
-  auto it =
-      std::find_if(joints_.begin(), joints_.end(), [&](const JointEntry& j) { return j.joint == &joint; });
+  auto it = std::find_if(joints_.begin(), joints_.end(), [&](const JointEntry& j) { return j.joint == &joint; });
   if (it == joints_.end()) return;
   DropJoint(*it);
   joints_.erase(it);
@@ -283,8 +267,7 @@ void World2D::SyncBody(BodyEntry& entry) {
   const Vec2 scale{scale3.x, scale3.y};
   for (auto& collider : entry.colliders) {
     collider->collider->Parameters(scratch_parameters_);
-    if (!collider->built || scale != collider->built_scale ||
-        scratch_parameters_ != collider->built_parameters)
+    if (!collider->built || scale != collider->built_scale || scratch_parameters_ != collider->built_parameters)
       Build(entry, *collider);
   }
   const Vec3 position = object.Position();
@@ -299,8 +282,8 @@ void World2D::SyncBody(BodyEntry& entry) {
   if (entry.mass_dirty) ApplyMass(entry);
   // A moved trigger's body is placed every step: nothing but its object moves it.
   const b2Vec2 target{position.x, position.y};
-  const bool displaced = entry.moved_trigger &&
-                         (entry.body->GetPosition() != target || entry.body->GetAngle() != angle * kDeg2Rad);
+  const bool displaced =
+      entry.moved_trigger && (entry.body->GetPosition() != target || entry.body->GetAngle() != angle * kDeg2Rad);
   if (moved || displaced) {
     entry.body->SetTransform(target, angle * kDeg2Rad);
     if (entry.body->GetType() != b2_staticBody) entry.body->SetAwake(true);
@@ -319,29 +302,31 @@ void World2D::SyncJoint(JointEntry& entry) {
   b2Body* body = body_entry && body_entry->rigidbody ? body_entry->body : nullptr;
   if (!body) {
     if (!entry.warned)
-      Log::Warning("TargetJoint2D on \"" + joint.gameObject().Name() +
-                   "\" needs an enabled Rigidbody2D on its object");
+      Log::Warning("TargetJoint2D on \"" + joint.gameObject().Name() + "\" needs an enabled Rigidbody2D on its object");
     entry.warned = true;
     DropJoint(entry);
     return;
   }
-  if (!entry.b2joint || entry.body != body || entry.anchor != joint.anchor) {
+  // The anchor is in the object's space; the body's has no scale.
+  const Vec3 scale = joint.gameObject().LossyScale();
+  const Vec2 anchor{joint.anchor.x * scale.x, joint.anchor.y * scale.y};
+  if (!entry.b2joint || entry.body != body || entry.anchor != anchor) {
     DropJoint(entry);
     b2MouseJointDef def;
     def.bodyA = ground_;
     def.bodyB = body;
-    def.target = body->GetWorldPoint(ToB2(joint.anchor));  // fixes the anchor on the body
+    def.target = body->GetWorldPoint(ToB2(anchor));  // fixes the anchor on the body
     entry.b2joint = static_cast<b2MouseJoint*>(world_.CreateJoint(&def));
     entry.body = body;
-    entry.anchor = joint.anchor;
+    entry.anchor = anchor;
   }
   if (joint.auto_configure_target) {
-    const b2Vec2 world_anchor = body->GetWorldPoint(ToB2(joint.anchor));
+    const b2Vec2 world_anchor = body->GetWorldPoint(ToB2(anchor));
     joint.target = {world_anchor.x, world_anchor.y};
   }
   float stiffness = 0, damping = 0;
-  b2LinearStiffness(stiffness, damping, std::max(joint.frequency, 0.0f), std::max(joint.damping_ratio, 0.0f),
-                    ground_, body);
+  b2LinearStiffness(stiffness, damping, std::max(joint.frequency, 0.0f), std::max(joint.damping_ratio, 0.0f), ground_,
+                    body);
   entry.b2joint->SetStiffness(stiffness);
   entry.b2joint->SetDamping(damping);
   entry.b2joint->SetMaxForce(std::max(joint.max_force, 0.0f));
@@ -380,8 +365,7 @@ std::vector<Collider2D*> World2D::OverlapPointAll(Vec2 point) {
   box.upperBound = {point.x + b2_epsilon, point.y + b2_epsilon};
   world_.QueryAABB(&query, box);
   std::vector<std::pair<ColliderEntry*, float>> hits;
-  for (ColliderEntry* entry : query.found)
-    hits.emplace_back(entry, entry->collider->gameObject().Position().z);
+  for (ColliderEntry* entry : query.found) hits.emplace_back(entry, entry->collider->gameObject().Position().z);
   std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
     return a.second != b.second ? a.second < b.second : a.first->id < b.first->id;
   });
@@ -406,8 +390,7 @@ void World2D::WriteBack(BodyEntry& entry) {
   GameObject& object = *entry.object;
   const b2Vec2 p = entry.body->GetPosition();
   object.SetPosition({p.x, p.y, object.Position().z});
-  if (!entry.rigidbody->fixed_rotation)
-    object.SetRotation(Quat::Euler({0, 0, entry.body->GetAngle() * kRad2Deg}));
+  if (!entry.rigidbody->fixed_rotation) object.SetRotation(Quat::Euler({0, 0, entry.body->GetAngle() * kRad2Deg}));
   entry.synced_position = object.Position();
   entry.synced_angle = WorldAngle(object);
 }
@@ -447,10 +430,8 @@ void Tell(const Handle<Collider2D>& self, const Handle<Collider2D>& other, bool 
     auto* component = dynamic_cast<Component*>(listener);
     if (!component || !component->IsActiveAndEnabled() || !other) continue;
     try {
-      if (enter)
-        listener->OnTriggerEnter2D(*other);
-      else
-        listener->OnTriggerExit2D(*other);
+      if (enter) listener->OnTriggerEnter2D(*other);
+      else listener->OnTriggerExit2D(*other);
     } catch (...) {
       UnhandledErrors::Report(std::current_exception());
     }
@@ -458,8 +439,7 @@ void Tell(const Handle<Collider2D>& self, const Handle<Collider2D>& other, bool 
 }
 
 bool HasTrigger(const std::vector<std::unique_ptr<World2D::ColliderEntry>>& colliders) {
-  return std::any_of(colliders.begin(), colliders.end(),
-                     [](const auto& c) { return c->collider->is_trigger; });
+  return std::any_of(colliders.begin(), colliders.end(), [](const auto& c) { return c->collider->is_trigger; });
 }
 
 }  // namespace
@@ -501,16 +481,10 @@ World2D* FindWorld2D() {
   return engine ? PerEngine<World2D>::Find(*engine) : nullptr;
 }
 
-World2D* FindWorld2D(const Engine& engine) {
-  return PerEngine<World2D>::Find(engine);
-}
+World2D* FindWorld2D(const Engine& engine) { return PerEngine<World2D>::Find(engine); }
 
-World2D* ObtainWorld2D(Component& component) {
-  return &PerEngine<World2D>::Get(component.engine());
-}
+World2D* ObtainWorld2D(Component& component) { return &PerEngine<World2D>::Get(component.engine()); }
 
-void ReleaseWorld2D(World2D& world) {
-  PerEngine<World2D>::DropIfEmpty(world);
-}
+void ReleaseWorld2D(World2D& world) { PerEngine<World2D>::DropIfEmpty(world); }
 
 }  // namespace platform::physics_detail

@@ -26,10 +26,8 @@ inline void MakeBodies(Engine& engine, int count = 200) {
   for (int i = 0; i < count; ++i) {
     GameObject* o = engine.CreateObject("Body" + std::to_string(i));
     o->SetPosition({-10.0f + static_cast<float>(i % 20), 1.0f + static_cast<float>(i / 20) * 1.2f, 0});
-    if (i % 2)
-      o->AddComponent<CircleCollider2D>()->radius = 0.45f;
-    else
-      o->AddComponent<BoxCollider2D>()->size = {0.9f, 0.9f};
+    if (i % 2) o->AddComponent<CircleCollider2D>()->radius = 0.45f;
+    else o->AddComponent<BoxCollider2D>()->size = {0.9f, 0.9f};
     o->AddComponent<Rigidbody2D>();
   }
 }
@@ -63,10 +61,8 @@ inline void MakeTriggers(Engine& engine, int count = 50) {
     block->AddComponent<BoxCollider3D>();
     GameObject* runner = engine.CreateObject("Runner" + std::to_string(i));
     runner->SetPosition({0, y, 10});
-    if (i % 2)
-      runner->AddComponent<CapsuleCollider3D>()->is_trigger = true;
-    else
-      runner->AddComponent<BoxCollider3D>()->is_trigger = true;
+    if (i % 2) runner->AddComponent<CapsuleCollider3D>()->is_trigger = true;
+    else runner->AddComponent<BoxCollider3D>()->is_trigger = true;
     runner->AddComponent<Shuttle>()->phase = static_cast<float>(i) * 0.1f;
   }
 }

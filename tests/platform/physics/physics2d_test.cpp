@@ -23,8 +23,7 @@ TEST(Triggers2D, AMovedTriggerEntersAndLeavesAStaticColliderOnceEach) {
   EXPECT_EQ(f.Step(3), Notices{});
 
   probe->SetPosition({4.5f, 0, 0});  // overlapping half the wall
-  EXPECT_EQ(f.Step(), (Notices{"Wall enter Probe", "Probe enter Wall"}))
-      << "both objects hear, each of the other";
+  EXPECT_EQ(f.Step(), (Notices{"Wall enter Probe", "Probe enter Wall"})) << "both objects hear, each of the other";
   probe->SetPosition({5.2f, 0.1f, 0});
   EXPECT_EQ(f.Step(5), Notices{}) << "staying inside gives no more notices";
 
@@ -47,9 +46,8 @@ TEST(Triggers2D, NoticesComeAfterTheStepAndRebuildingATouchingBodyGivesNone) {
   {
     ScopedConnection physics = f.h.engine().AddHook(
         Phase::Physics, [&] { order.push_back("after the step: " + std::to_string(f.notices.size())); });
-    ScopedConnection told = f.h.engine().AddHook(Phase::PhysicsNotices, [&] {
-      order.push_back("after the notices: " + std::to_string(f.notices.size()));
-    });
+    ScopedConnection told = f.h.engine().AddHook(
+        Phase::PhysicsNotices, [&] { order.push_back("after the notices: " + std::to_string(f.notices.size())); });
     ball->SetPosition({0, 0.5f, 0});
     EXPECT_EQ(f.Step(), (Notices{"Zone enter Ball", "Ball enter Zone"}));
   }
@@ -87,8 +85,7 @@ TEST(Triggers2D, PolygonCollidersFollowTheirOutlineConcaveOrNot) {
   ell->AddComponent<PolygonCollider2D>()->points = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}};
   ell->GetComponent<PolygonCollider2D>()->is_trigger = true;
   GameObject* tri = f.Make("Tri", {20, 0, 0});
-  tri->AddComponent<PolygonCollider2D>()->points = {
-      {0, 0}, {0, 2}, {2, 0}};  // clockwise: taken either way round
+  tri->AddComponent<PolygonCollider2D>()->points = {{0, 0}, {0, 2}, {2, 0}};  // clockwise: taken either way round
   GameObject* dot = f.Make("Dot", {30, 0, 0});
   auto* dot_circle = dot->AddComponent<CircleCollider2D>();
   dot_circle->radius = 0.2f;
@@ -248,8 +245,7 @@ TEST(Colliders2D, EdgePointsAreReadAndSetAndBadShapesAreRefused) {
   bow->AddComponent<PolygonCollider2D>()->points = {{0, 0}, {4, 0}, {1, 3}, {3, 3}};
   f.Step();
   EXPECT_TRUE(f.h.log().Contains("BoxCollider2D on \"Flat\" takes no part in physics: the box has no size"));
-  EXPECT_TRUE(
-      f.h.log().Contains("PolygonCollider2D on \"Bow\" takes no part in physics: the polygon's sides cross"));
+  EXPECT_TRUE(f.h.log().Contains("PolygonCollider2D on \"Bow\" takes no part in physics: the polygon's sides cross"));
 }
 
 TEST(Joints2D, ATargetJointPullsItsAnchorToTheTargetOnlyWithAutomaticTargetOff) {
@@ -268,8 +264,7 @@ TEST(Joints2D, ATargetJointPullsItsAnchorToTheTargetOnlyWithAutomaticTargetOff) 
   joint->auto_configure_target = false;
   joint->target = {4.5f, 2};
   f.Step(150);
-  EXPECT_NEAR(crate->Position().x, 4, 0.05f)
-      << "the anchor, half a unit right of the centre, reaches the target";
+  EXPECT_NEAR(crate->Position().x, 4, 0.05f) << "the anchor, half a unit right of the centre, reaches the target";
   EXPECT_NEAR(crate->Position().y, 2, 0.05f);
 
   joint->SetEnabled(false);

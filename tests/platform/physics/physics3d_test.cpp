@@ -39,13 +39,10 @@ TEST(Overlap3D, VolumesThatTouchOverlapAndAHairApartDoNot) {
       {"ball near the corner, reaching it", Overlaps(box, Upright({0.8f, 0.8f, 0}, 0, 0.43f))},
       {"ball near the corner, short of it", !Overlaps(box, Upright({0.8f, 0.8f, 0}, 0, 0.42f))},
       {"capsule through the box", Overlaps(box, Capsule{{-3, 0, 0}, {3, 0, 0}, 0.01f})},
-      {"capsules side by side, touching",
-       Overlaps(Upright({0, 0, 0}, 1, 0.5f), Upright({1, 0.3f, 0}, 1, 0.5f))},
-      {"capsules side by side, apart",
-       !Overlaps(Upright({0, 0, 0}, 1, 0.5f), Upright({1.002f, 0, 0}, 1, 0.5f))},
+      {"capsules side by side, touching", Overlaps(Upright({0, 0, 0}, 1, 0.5f), Upright({1, 0.3f, 0}, 1, 0.5f))},
+      {"capsules side by side, apart", !Overlaps(Upright({0, 0, 0}, 1, 0.5f), Upright({1.002f, 0, 0}, 1, 0.5f))},
       {"capsules end to end, touching", Overlaps(Upright({0, 0, 0}, 1, 0.5f), Upright({0, 3, 0}, 1, 0.5f))},
-      {"capsules crossed",
-       Overlaps(Capsule{{-2, 0, 0}, {2, 0, 0}, 0.1f}, Capsule{{0, -2, 0.2f}, {0, 2, 0.2f}, 0.1f})},
+      {"capsules crossed", Overlaps(Capsule{{-2, 0, 0}, {2, 0, 0}, 0.1f}, Capsule{{0, -2, 0.2f}, {0, 2, 0.2f}, 0.1f})},
       {"capsules crossed, apart",
        !Overlaps(Capsule{{-2, 0, 0}, {2, 0, 0}, 0.1f}, Capsule{{0, -2, 0.21f}, {0, 2, 0.21f}, 0.1f})},
   };
@@ -108,15 +105,14 @@ TEST(Triggers3D, EnterAndExitOncePerPairWithTheOthersTagAndName) {
   runner->SetPosition({4.5f, 0.5f, 0});
   EXPECT_EQ(f.Step(4), Notices{});
   runner->SetPosition({8.5f, 0, 0});  // off the rock, touching the river's side (8.5 + 0.5 = 10 - 1)
-  EXPECT_EQ(f.Step(), (Notices{"Runner exit Rock #Obstacle", "Rock exit Runner #Player",
-                               "Runner enter river #River", "river enter Runner #Player"}));
+  EXPECT_EQ(f.Step(), (Notices{"Runner exit Rock #Obstacle", "Rock exit Runner #Player", "Runner enter river #River",
+                               "river enter Runner #Player"}));
 
   water->SetEnabled(false);
   EXPECT_EQ(f.Step(), (Notices{"Runner exit river #River", "river exit Runner #Player"}));
   EXPECT_EQ(f.Step(2), Notices{}) << "a disabled capsule is not there";
   water->SetEnabled(true);
-  EXPECT_EQ(f.Step(), (Notices{"Runner enter river #River", "river enter Runner #Player"}))
-      << "re-enabled, met anew";
+  EXPECT_EQ(f.Step(), (Notices{"Runner enter river #River", "river enter Runner #Player"})) << "re-enabled, met anew";
 
   rock_box->SetEnabled(false);
   runner->SetPosition({5, 0, 0});

@@ -1,7 +1,8 @@
 #pragma once
-// The interaction kit's event-network setup scene "Kit/EventSetup" (content/resources/Scenes/Kit/EventSetup.scene.json):
-// the role, the two address rows, the port, the confirm button and a test panel that exchanges texts with the other
-// devices. Confirm loads the scene at build index 1. Main thread only.
+// The interaction kit's event-network setup scene "Kit/EventSetup"
+// (content/resources/Scenes/Kit/EventSetup.scene.json): the role, the two address rows, the port, the confirm button
+// and a test panel that exchanges texts with the other devices. Confirm loads the scene at build index 1. Main thread
+// only.
 
 #include "platform/scene/engine.h"
 

@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
   platform::RenderBackend& renderer = window ? static_cast<platform::RenderBackend&>(*window) : null_renderer;
   platform::ScopedConnection render = platform::AttachRenderer(engine, renderer);
   qev::RegisterDemoScene(engine);
-  qev::RegisterKitDemo(engine);   // build index 1: where the setup screen's confirm leads
+  qev::RegisterKitDemo(engine);  // build index 1: where the setup screen's confirm leads
   qev::RegisterKitSetup(engine);
   CorvixEngine::RegisterComponents();
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location

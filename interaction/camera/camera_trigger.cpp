@@ -27,9 +27,7 @@ std::span<const uint8_t> Utf8Bytes(const std::string& text) {
 
 }  // namespace
 
-void CameraTrigger::Tangram::SetParam(std::string_view text) {
-  Native_setTangram(text);
-}
+void CameraTrigger::Tangram::SetParam(std::string_view text) { Native_setTangram(text); }
 
 platform::MethodTable<CameraTrigger> CameraTrigger::Methods() {
   return {platform::MakeMethod<CameraTrigger>("SetMaterial", &CameraTrigger::SetMaterial),
@@ -62,10 +60,8 @@ void CameraTrigger::OnDisable() {
 
 void CameraTrigger::Start() {
   if (!IsInstance()) return;
-  if (ActiveOnLoad)
-    StartDelayed(DelayTimeOnActive);
-  else
-    Log::Info("auto active is false,camera will not be loaded");
+  if (ActiveOnLoad) StartDelayed(DelayTimeOnActive);
+  else Log::Info("auto active is false,camera will not be loaded");
 }
 
 void CameraTrigger::OnDestroy() {
@@ -144,8 +140,7 @@ void CameraTrigger::FreePreviewBuf() {
 
 bool CameraTrigger::OnBusEvent(EventCore&, EventCore::EventCoreArgs& args) {
   const auto* text = std::any_cast<std::string>(&args.evt);
-  if (text && !text->starts_with("Mic:"))
-    m_cameraResultTrigger.m_ResultEvent.Invoke(this, CameraResult(*text));
+  if (text && !text->starts_with("Mic:")) m_cameraResultTrigger.m_ResultEvent.Invoke(this, CameraResult(*text));
   return false;
 }
 
@@ -163,9 +158,7 @@ void CameraTrigger::PullFrame() {
     return;
   }
   switch (frame.result) {
-    case 0:
-      ShowFrame(frame);
-      return;
+    case 0: ShowFrame(frame); return;
     case -kENOMEM:
       Log::Info("need realloc");
       if (_max_size < frame.size) {
@@ -176,13 +169,9 @@ void CameraTrigger::PullFrame() {
         Log::Error("BUG");
       }
       return;
-    case -kEAGAIN:
-      return;
-    case -kENOENT:
-      Log::Warning("no such texture");
-      return;
-    default:
-      Log::Error(frame.problem.empty() ? "BUG" : frame.problem + "; the frame is skipped");
+    case -kEAGAIN: return;
+    case -kENOENT: Log::Warning("no such texture"); return;
+    default: Log::Error(frame.problem.empty() ? "BUG" : frame.problem + "; the frame is skipped");
   }
 }
 
@@ -202,8 +191,7 @@ void CameraTrigger::ShowFrame(const platform::native::FramePoll& frame) {
       PreviewTrigger.Emit(nullptr);
     }
   }
-  _tex->LoadRawTextureData(_buf.data(), static_cast<size_t>(frame.size),
-                           static_cast<platform::RawPixelFormat>(_fmt));
+  _tex->LoadRawTextureData(_buf.data(), static_cast<size_t>(frame.size), static_cast<platform::RawPixelFormat>(_fmt));
   _tex->Apply();
 }
 

@@ -92,10 +92,8 @@ class CameraTrigger : public platform::Component {
   };
 
   // Callback shapes of the library's paint and face functions, which this system declares and never calls.
-  using PaintCallback = void (*)(int32_t state, const uint8_t* const* images, const int32_t* lengths,
-                                 int32_t count);
-  using FaceCallback = void (*)(const char* json, const uint8_t* const* images, const int32_t* lengths,
-                                int32_t count);
+  using PaintCallback = void (*)(int32_t state, const uint8_t* const* images, const int32_t* lengths, int32_t count);
+  using FaceCallback = void (*)(const char* json, const uint8_t* const* images, const int32_t* lengths, int32_t count);
   static int32_t Native_getPaintResult(PaintCallback callback);
   static int32_t Native_getPaintCardResult(PaintCallback callback);
   static int32_t Native_triggerFace();

@@ -32,9 +32,7 @@ EventCore& EventCore::Instance() {
   return *_instance();
 }
 
-void EventCore::ResetRun() {
-  _instance().reset();
-}
+void EventCore::ResetRun() { _instance().reset(); }
 
 EventCore::~EventCore() {
   if (EventCoreHost* host = host_.Get()) host->StopRoutine(poll_);
@@ -87,9 +85,7 @@ void EventCore::SendEvent(EventCoreArgs args) {
   }
 }
 
-void EventCore::FinishEvent() {
-  Instance().Finish();
-}
+void EventCore::FinishEvent() { Instance().Finish(); }
 
 void EventCore::Finish() {
   try {
@@ -134,8 +130,8 @@ void EventCore::Poll() {
   args.level = poll.level;
   args.evt = Tools::Deserialize(bytes);
   if (!args.evt.has_value())
-    args.evt = platform::text::SanitizeUtf8(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    args.evt =
+        platform::text::SanitizeUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   args.flag = poll.result;
   Process(args);
 }

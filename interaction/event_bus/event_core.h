@@ -42,8 +42,7 @@ class EventCore {
   struct EventCoreArgs {
     bool isTemp = false;
     uint16_t level = 0;
-    std::any
-        evt;  // a text (std::string) or an event object (EventDispatcher::Event, SceneSwitcher::SceneEvent)
+    std::any evt;  // a text (std::string) or an event object (EventDispatcher::Event, SceneSwitcher::SceneEvent)
     // Set on delivery: the library's poll result (0 or more), or, from the local queue, 1 when more events
     // wait and 0 when none.
     int32_t flag = 0;

@@ -10,9 +10,7 @@ using EventSystem::EventCore;
 using platform::Log;
 
 namespace {
-void LogUnknown(const std::string& eventType) {
-  Log::Warning("CustomEvent not include this key: " + eventType);
-}
+void LogUnknown(const std::string& eventType) { Log::Warning("CustomEvent not include this key: " + eventType); }
 }  // namespace
 
 std::unique_ptr<EventDispatcher>& EventDispatcher::_instance() {
@@ -32,9 +30,7 @@ EventCore::EventCoreHandler EventDispatcher::BusHandler() {
   return EventCore::EventCoreHandler::Of<&EventDispatcher::OnBusEvent>(this);
 }
 
-void EventDispatcher::ResetRun() {
-  _instance().reset();
-}
+void EventDispatcher::ResetRun() { _instance().reset(); }
 
 EventDispatcher::~EventDispatcher() {
   if (EventCore::Existing()) EventCore::ShiftHandler(BusHandler());
@@ -75,8 +71,7 @@ void EventDispatcher::HasListenr(const std::string& eventType) {
   if (!Instance().eventHandlerDic.count(eventType)) LogUnknown(eventType);
 }
 
-const std::vector<EventDispatcher::EventHandlerCore>* EventDispatcher::Listeners(
-    const std::string& eventType) const {
+const std::vector<EventDispatcher::EventHandlerCore>* EventDispatcher::Listeners(const std::string& eventType) const {
   const auto it = eventHandlerDic.find(eventType);
   return it == eventHandlerDic.end() ? nullptr : &it->second;
 }
@@ -88,8 +83,7 @@ void EventDispatcher::DispatchHere(const std::string& eventType, const std::any&
     return;
   }
   std::vector<EventHandlerCore>& list = it->second;
-  const size_t dead =
-      std::erase_if(list, [](const EventHandlerCore& e) { return !e.sender.IsLiveComponent(); });
+  const size_t dead = std::erase_if(list, [](const EventHandlerCore& e) { return !e.sender.IsLiveComponent(); });
   if (dead > 0) Log::Info("CustomEvent -" + std::to_string(dead));
   // The listeners as they stand now: one that adds or removes listeners of this name changes the next
   // dispatch. An owner destroyed by an earlier listener of this walk is skipped.

@@ -53,9 +53,7 @@ bool WriteWhole(const fs::path& path, const std::string& text, std::string& erro
 
 }  // namespace
 
-fs::path INIT::FilePath() {
-  return platform::Paths::CacheFolder() / "init.json";
-}
+fs::path INIT::FilePath() { return platform::Paths::CacheFolder() / "init.json"; }
 
 bool INIT::IsUsable(const InitParams& params) {
   return params.role >= static_cast<int32_t>(EventSystem::Role::NONE) &&
@@ -69,8 +67,7 @@ std::optional<InitParams> INIT::ReadFile() {
   if (!fs::is_regular_file(path, ec)) return std::nullopt;
   const auto size = fs::file_size(path, ec);
   if (ec || size > kMaxFileBytes) {
-    Log::Warning("init.json is larger than " + std::to_string(kMaxFileBytes) +
-                 " bytes; the defaults are used");
+    Log::Warning("init.json is larger than " + std::to_string(kMaxFileBytes) + " bytes; the defaults are used");
     return std::nullopt;
   }
   std::ifstream in(path, std::ios::binary);
@@ -127,8 +124,7 @@ void INIT::Confirm() {
   params.host_ip = _hostIP ? _hostIP->GetText() : std::string();
   params.host_port = port && *port >= 1 && *port <= 65535 ? static_cast<int32_t>(*port) : 0;
   if (!IsUsable(params)) {
-    Log::Warning(
-        "the port must be a number from 1 to 65535 and the role one of the list; nothing is changed");
+    Log::Warning("the port must be a number from 1 to 65535 and the role one of the list; nothing is changed");
     return;
   }
   CorGlobal::setInstance(std::make_shared<InitParams>(params));

@@ -34,8 +34,7 @@ RecordValue ToRecord(const std::any& value) {
   if (const auto* v = std::any_cast<double>(&value)) return *v;
   if (const auto* v = std::any_cast<std::string>(&value)) return *v;
   if (const auto* v = std::any_cast<EventDispatcher::Event>(&value)) return EventRecord(kEventClass, *v);
-  if (const auto* v = std::any_cast<SceneSwitcher::SceneEvent>(&value))
-    return EventRecord(kSceneEventClass, *v);
+  if (const auto* v = std::any_cast<SceneSwitcher::SceneEvent>(&value)) return EventRecord(kSceneEventClass, *v);
   throw platform::codec::RecordFormatError("a value of type " + platform::DottedTypeName(value.type()) +
                                            " cannot travel on the bus");
 }
@@ -50,8 +49,7 @@ std::any FromRecord(const RecordValue& value) {
           // The schema admits only the two event classes, each {name: string or null, arg}.
           const std::string* name = std::get_if<std::string>(&v->members[0]);
           std::string text = name ? *name : std::string();
-          if (v->class_name == kEventClass)
-            return EventDispatcher::Event{std::move(text), FromRecord(v->members[1])};
+          if (v->class_name == kEventClass) return EventDispatcher::Event{std::move(text), FromRecord(v->members[1])};
           return SceneSwitcher::SceneEvent{std::move(text), FromRecord(v->members[1])};
         } else {
           return v;

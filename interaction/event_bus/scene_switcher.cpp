@@ -26,17 +26,13 @@ EventCore::EventCoreHandler SceneSwitcher::BusHandler() {
   return EventCore::EventCoreHandler::Of<&SceneSwitcher::OnBusEvent>(this);
 }
 
-void SceneSwitcher::ResetRun() {
-  _instance().reset();
-}
+void SceneSwitcher::ResetRun() { _instance().reset(); }
 
 SceneSwitcher::~SceneSwitcher() {
   if (EventCore::Existing()) EventCore::ShiftHandler(BusHandler());
 }
 
-void SceneSwitcher::Register(ISceneLoader* loader) {
-  Instance()._sceneLoaders.push_back(loader);
-}
+void SceneSwitcher::Register(ISceneLoader* loader) { Instance()._sceneLoaders.push_back(loader); }
 
 void SceneSwitcher::UnRegister(ISceneLoader* loader) {
   std::vector<ISceneLoader*>& loaders = Instance()._sceneLoaders;
@@ -58,9 +54,7 @@ void SceneSwitcher::TrySwitch(const std::string& name, std::any arg) {
   EventCore::SendEvent(std::move(args));
 }
 
-std::any SceneSwitcher::GetSceneArg() {
-  return Instance()._sceneArg;
-}
+std::any SceneSwitcher::GetSceneArg() { return Instance()._sceneArg; }
 
 bool SceneSwitcher::OnBusEvent(EventCore&, EventCore::EventCoreArgs& args) {
   const auto* event = std::any_cast<SceneEvent>(&args.evt);
@@ -68,8 +62,7 @@ bool SceneSwitcher::OnBusEvent(EventCore&, EventCore::EventCoreArgs& args) {
   const SceneEvent scene = *event;
   _sceneArg = scene.arg;
   const std::vector<ISceneLoader*> loaders = _sceneLoaders;
-  const size_t live =
-      static_cast<size_t>(std::count_if(loaders.begin(), loaders.end(), [](auto* l) { return l; }));
+  const size_t live = static_cast<size_t>(std::count_if(loaders.begin(), loaders.end(), [](auto* l) { return l; }));
   // A late report for an earlier scene event must not finish this one.
   if (pending_) pending_->finished = true;
   auto pending = std::make_shared<Pending>(Pending{live, live == 0});
@@ -86,8 +79,7 @@ bool SceneSwitcher::OnBusEvent(EventCore&, EventCore::EventCoreArgs& args) {
   return live > 0;
 }
 
-void SceneSwitcher::LoaderDone(const std::shared_ptr<Pending>& pending,
-                               const std::shared_ptr<bool>& reported) {
+void SceneSwitcher::LoaderDone(const std::shared_ptr<Pending>& pending, const std::shared_ptr<bool>& reported) {
   if (*reported || pending->finished) return;
   *reported = true;
   if (--pending->remaining > 0) return;

@@ -5,8 +5,6 @@
 
 namespace CorvixEngine {
 
-void RegisterMicComponents() {
-  platform::ComponentRegistry::Shared().Register<MicTrigger>("CorvixEngine.MicTrigger");
-}
+void RegisterMicComponents() { platform::ComponentRegistry::Shared().Register<MicTrigger>("CorvixEngine.MicTrigger"); }
 
 }  // namespace CorvixEngine

@@ -15,15 +15,11 @@ namespace CorvixEngine {
 using NativeUnavailable = platform::native::NativeUnavailable;
 
 namespace detail {
-inline platform::native::NativeLibrary& Library() {
-  return platform::native::NativeLibrary::Current();
-}
+inline platform::native::NativeLibrary& Library() { return platform::native::NativeLibrary::Current(); }
 }  // namespace detail
 
 // Once, on the host (role 0) only.
-inline void Native_startEventServer(int32_t port) {
-  detail::Library().StartEventServer(port);
-}
+inline void Native_startEventServer(int32_t port) { detail::Library().StartEventServer(port); }
 // Once; the host passes "127.0.0.1".
 inline void Native_startEventClient(std::string_view address, int32_t port, uint8_t role) {
   detail::Library().StartEventClient(address, port, role);
@@ -36,22 +32,14 @@ inline platform::native::EventPoll Native_getEvent(uint8_t* buffer, int32_t max_
   return detail::Library().GetEvent(buffer, max_size);
 }
 // Ends the event taken last; Native_getEvent is never called between a taken event and this call.
-inline void Native_finishEvent() {
-  detail::Library().FinishEvent();
-}
+inline void Native_finishEvent() { detail::Library().FinishEvent(); }
 // Starts the named camera task; "NONE" stops it.
 inline void Native_setCameraTask(int32_t role, std::string_view task, std::span<const uint8_t> param) {
   detail::Library().SetCameraTask(role, task, param);
 }
-inline void Native_setPreviewTask() {
-  detail::Library().SetPreviewTask();
-}
-inline void Native_switchNextCamera() {
-  detail::Library().SwitchNextCamera();
-}
-inline void Native_setTangram(std::string_view target) {
-  detail::Library().SetTangram(target);
-}
+inline void Native_setPreviewTask() { detail::Library().SetPreviewTask(); }
+inline void Native_switchNextCamera() { detail::Library().SwitchNextCamera(); }
+inline void Native_setTangram(std::string_view target) { detail::Library().SetTangram(target); }
 inline platform::native::FramePoll Native_getCameraTexture(int32_t id, uint8_t* buffer, int32_t max_size) {
   return detail::Library().GetCameraTexture(id, buffer, max_size);
 }

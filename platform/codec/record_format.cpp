@@ -38,36 +38,24 @@ struct DeclaredType {
 
 DeclaredType Declared(RecordMemberType type) {
   switch (type) {
-    case RecordMemberType::Bool:
-      return {kPrimitiveType, kBoolean};
-    case RecordMemberType::Int32:
-      return {kPrimitiveType, kInt32};
-    case RecordMemberType::Int64:
-      return {kPrimitiveType, kInt64};
-    case RecordMemberType::Double:
-      return {kPrimitiveType, kDouble};
-    case RecordMemberType::String:
-      return {kStringType, 0};
-    case RecordMemberType::Object:
-      return {kObjectType, 0};
+    case RecordMemberType::Bool: return {kPrimitiveType, kBoolean};
+    case RecordMemberType::Int32: return {kPrimitiveType, kInt32};
+    case RecordMemberType::Int64: return {kPrimitiveType, kInt64};
+    case RecordMemberType::Double: return {kPrimitiveType, kDouble};
+    case RecordMemberType::String: return {kStringType, 0};
+    case RecordMemberType::Object: return {kObjectType, 0};
   }
   return {kObjectType, 0};
 }
 
 const char* TypeName(RecordMemberType type) {
   switch (type) {
-    case RecordMemberType::Bool:
-      return "bool";
-    case RecordMemberType::Int32:
-      return "int32";
-    case RecordMemberType::Int64:
-      return "int64";
-    case RecordMemberType::Double:
-      return "double";
-    case RecordMemberType::String:
-      return "string";
-    case RecordMemberType::Object:
-      return "object";
+    case RecordMemberType::Bool: return "bool";
+    case RecordMemberType::Int32: return "int32";
+    case RecordMemberType::Int64: return "int64";
+    case RecordMemberType::Double: return "double";
+    case RecordMemberType::String: return "string";
+    case RecordMemberType::Object: return "object";
   }
   return "object";
 }
@@ -137,8 +125,7 @@ class Writer {
 
   void ClassMetadata(int32_t id, const RecordClassShape& shape) {
     if (static_cast<int64_t>(shape.members.size()) > limits_.max_members)
-      throw RecordFormatError(
-          fmt::format("class \"{}\" has more than {} members", shape.name, limits_.max_members));
+      throw RecordFormatError(fmt::format("class \"{}\" has more than {} members", shape.name, limits_.max_members));
     if (library_id_ == 0) {
       library_id_ = next_id_++;
       Byte(kLibrary);
@@ -158,9 +145,8 @@ class Writer {
 
   void Member(const RecordMember& member, const RecordValue& value, const Pending& owner) {
     auto wrong = [&] {
-      return RecordFormatError(
-          fmt::format("member \"{}\" of class \"{}\" is declared {} and cannot hold the value", member.name,
-                      owner.object->class_name, TypeName(member.type)));
+      return RecordFormatError(fmt::format("member \"{}\" of class \"{}\" is declared {} and cannot hold the value",
+                                           member.name, owner.object->class_name, TypeName(member.type)));
     };
     switch (member.type) {
       case RecordMemberType::Bool:
@@ -183,8 +169,7 @@ class Writer {
         if (!std::holds_alternative<std::monostate>(value) && !std::holds_alternative<std::string>(value))
           throw wrong();
         break;
-      case RecordMemberType::Object:
-        break;
+      case RecordMemberType::Object: break;
     }
     BoxedValue(value, owner);
   }
@@ -243,8 +228,8 @@ class Writer {
   }
   void Name(const std::string& name) {
     if (name.size() > limits_.max_name)
-      throw RecordFormatError(fmt::format("the name \"{}...\" is over the cap of {} bytes",
-                                          name.substr(0, 32), limits_.max_name));
+      throw RecordFormatError(
+          fmt::format("the name \"{}...\" is over the cap of {} bytes", name.substr(0, 32), limits_.max_name));
     Prefixed(name);
   }
   void Prefixed(const std::string& text) {
@@ -313,23 +298,12 @@ class Reader {
       const uint8_t kind = Byte("a record type");
       if (kind == kMessageEnd) break;
       switch (kind) {
-        case kLibrary:
-          Library();
-          break;
-        case kClassWithMembersAndTypes:
-          ClassWithMembers(at);
-          break;
-        case kClassWithId:
-          ClassWithId(at);
-          break;
-        case kObjectString:
-          TopString(at);
-          break;
-        case kHeader:
-          FailAt(at, "a second header");
-          break;
-        default:
-          FailAt(at, fmt::format("unknown record type {}", kind));
+        case kLibrary: Library(); break;
+        case kClassWithMembersAndTypes: ClassWithMembers(at); break;
+        case kClassWithId: ClassWithId(at); break;
+        case kObjectString: TopString(at); break;
+        case kHeader: FailAt(at, "a second header"); break;
+        default: FailAt(at, fmt::format("unknown record type {}", kind));
       }
     }
     if (Left() != 0) Fail(fmt::format("{} bytes follow the end record", Left()));
@@ -361,9 +335,7 @@ class Reader {
     pos_ += count;
     return v;
   }
-  int32_t Int32(std::string_view what) {
-    return static_cast<int32_t>(static_cast<uint32_t>(Little(4, what)));
-  }
+  int32_t Int32(std::string_view what) { return static_cast<int32_t>(static_cast<uint32_t>(Little(4, what))); }
   int64_t Int64(std::string_view what) { return static_cast<int64_t>(Little(8, what)); }
   double Double(std::string_view what) { return std::bit_cast<double>(Little(8, what)); }
   bool Bool(std::string_view what) {
@@ -386,8 +358,7 @@ class Reader {
       if (!(group & 0x80)) break;
     }
     if (length > cap) FailAt(at, fmt::format("{} of {} bytes is over the cap of {}", what, length, cap));
-    if (length > Left())
-      FailAt(at, fmt::format("{} of {} bytes runs past the end ({} left)", what, length, Left()));
+    if (length > Left()) FailAt(at, fmt::format("{} of {} bytes runs past the end ({} left)", what, length, Left()));
     std::string text(reinterpret_cast<const char*>(bytes_.data() + pos_), length);
     if (!text::IsValidUtf8(text)) FailAt(pos_, fmt::format("{} is not UTF-8", what));
     pos_ += length;
@@ -397,8 +368,7 @@ class Reader {
 
   void Header() {
     if (Left() == 0) Fail("the stream is empty");
-    if (bytes_[0] != kHeader)
-      FailAt(0, fmt::format("a stream begins with a header, not record type {}", bytes_[0]));
+    if (bytes_[0] != kHeader) FailAt(0, fmt::format("a stream begins with a header, not record type {}", bytes_[0]));
     ++pos_;
     root_id_ = Int32("the root id");
     Int32("the header id");
@@ -414,16 +384,14 @@ class Reader {
     const int32_t id = Int32(what);
     if (id <= 0) FailAt(at, fmt::format("object id {} is not positive", id));
     if (!used_ids_.insert(id).second) FailAt(at, fmt::format("object id {} is used twice", id));
-    if (++objects_ > limits_.max_objects)
-      FailAt(at, fmt::format("more than {} objects", limits_.max_objects));
+    if (++objects_ > limits_.max_objects) FailAt(at, fmt::format("more than {} objects", limits_.max_objects));
     return id;
   }
 
   void Library() {
     const size_t at = pos_;
     const int32_t id = Int32("a library id");
-    if (id <= 0 || !used_ids_.insert(id).second)
-      FailAt(at, fmt::format("library id {} is not a new positive id", id));
+    if (id <= 0 || !used_ids_.insert(id).second) FailAt(at, fmt::format("library id {} is not a new positive id", id));
     const std::string name = Name("a library name");
     if (name != schema_.library) FailAt(at, "library \"" + name + "\" is not the expected one");
     libraries_.insert(id);
@@ -444,8 +412,7 @@ class Reader {
     if (static_cast<size_t>(count) * 2 > Left())
       FailAt(count_at, fmt::format("{} members cannot fit in the {} bytes left", count, Left()));
     if (static_cast<size_t>(count) != shape->members.size())
-      FailAt(count_at,
-             fmt::format("class \"{}\" has {} members, not {}", name, shape->members.size(), count));
+      FailAt(count_at, fmt::format("class \"{}\" has {} members, not {}", name, shape->members.size(), count));
     for (const RecordMember& expected : shape->members) {
       const size_t member_at = pos_;
       const std::string member = Name("a member name");
@@ -493,49 +460,37 @@ class Reader {
   Slot MemberValue(const RecordMember& member, const RecordClassShape& shape) {
     const std::string what = "member \"" + member.name + "\" of class \"" + shape.name + "\"";
     switch (member.type) {
-      case RecordMemberType::Bool:
-        return RecordValue(Bool(what));
-      case RecordMemberType::Int32:
-        return RecordValue(Int32(what));
-      case RecordMemberType::Int64:
-        return RecordValue(Int64(what));
-      case RecordMemberType::Double:
-        return RecordValue(Double(what));
+      case RecordMemberType::Bool: return RecordValue(Bool(what));
+      case RecordMemberType::Int32: return RecordValue(Int32(what));
+      case RecordMemberType::Int64: return RecordValue(Int64(what));
+      case RecordMemberType::Double: return RecordValue(Double(what));
       case RecordMemberType::String:
-      case RecordMemberType::Object:
-        break;
+      case RecordMemberType::Object: break;
     }
     const size_t at = pos_;
     const uint8_t kind = Byte(what);
     switch (kind) {
-      case kObjectNull:
-        return RecordValue();
+      case kObjectNull: return RecordValue();
       case kObjectString: {
         const int32_t id = NewId("an object id");
         held_inline_.insert(id);
         return RecordValue(Prefixed(limits_.max_string, "a string"));
       }
-      case kMemberReference:
-        return Reference{Int32("a reference"), at};
+      case kMemberReference: return Reference{Int32("a reference"), at};
       case kMemberPrimitiveTyped:
         if (member.type == RecordMemberType::Object) return RecordValue(Boxed(what));
         break;
     }
-    FailAt(at, fmt::format("{} is declared {} and cannot hold record type {}", what, TypeName(member.type),
-                           kind));
+    FailAt(at, fmt::format("{} is declared {} and cannot hold record type {}", what, TypeName(member.type), kind));
   }
 
   RecordValue Boxed(const std::string& what) {
     const size_t at = pos_;
     switch (Byte("a primitive type")) {
-      case kBoolean:
-        return Bool(what);
-      case kInt32:
-        return Int32(what);
-      case kInt64:
-        return Int64(what);
-      case kDouble:
-        return Double(what);
+      case kBoolean: return Bool(what);
+      case kInt32: return Int32(what);
+      case kInt64: return Int64(what);
+      case kDouble: return Double(what);
     }
     FailAt(at, fmt::format("primitive type {} of {} is not one this stream may hold", bytes_[at], what));
   }
@@ -566,10 +521,8 @@ class Reader {
       if (target == nodes_.end())
         FailAt(ref.at, fmt::format("reference to object {}, which the stream does not hold", ref.id));
       if (ref.id == root_id_) FailAt(ref.at, fmt::format("reference to the root object {}", ref.id));
-      if (!referenced_.insert(ref.id).second)
-        FailAt(ref.at, fmt::format("object {} is referenced twice", ref.id));
-      if (member.type == RecordMemberType::String &&
-          !std::holds_alternative<StringNode>(target->second.content))
+      if (!referenced_.insert(ref.id).second) FailAt(ref.at, fmt::format("object {} is referenced twice", ref.id));
+      if (member.type == RecordMemberType::String && !std::holds_alternative<StringNode>(target->second.content))
         FailAt(ref.at, fmt::format("member \"{}\" of class \"{}\" is declared string, object {} is not one",
                                    member.name, klass.shape->name, ref.id));
       object->members.push_back(Resolve(ref.id, depth + 1));
@@ -605,8 +558,8 @@ std::vector<uint8_t> WriteRecordStream(const RecordValue& root, const RecordSche
   return Writer(schema, limits).Write(root);
 }
 
-bool ReadRecordStream(std::span<const uint8_t> bytes, const RecordSchema& schema, RecordValue& out,
-                      std::string& error, const RecordLimits& limits) {
+bool ReadRecordStream(std::span<const uint8_t> bytes, const RecordSchema& schema, RecordValue& out, std::string& error,
+                      const RecordLimits& limits) {
   try {
     out = Reader(bytes, schema, limits).Read();
     return true;

@@ -53,8 +53,7 @@ struct RecordSchema {
 struct RecordObject;
 using RecordObjectPtr = std::shared_ptr<const RecordObject>;
 // A value: null (monostate), a boxed primitive, a string or an object of a schema class.
-using RecordValue =
-    std::variant<std::monostate, bool, int32_t, int64_t, double, std::string, RecordObjectPtr>;
+using RecordValue = std::variant<std::monostate, bool, int32_t, int64_t, double, std::string, RecordObjectPtr>;
 
 struct RecordObject {
   std::string class_name;
@@ -85,7 +84,7 @@ std::vector<uint8_t> WriteRecordStream(const RecordValue& root, const RecordSche
 
 // The root value of a stream: a string or an object. False with the reason in error when the stream is
 // refused; out is then unchanged.
-bool ReadRecordStream(std::span<const uint8_t> bytes, const RecordSchema& schema, RecordValue& out,
-                      std::string& error, const RecordLimits& limits = {});
+bool ReadRecordStream(std::span<const uint8_t> bytes, const RecordSchema& schema, RecordValue& out, std::string& error,
+                      const RecordLimits& limits = {});
 
 }  // namespace platform::codec

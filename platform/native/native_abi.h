@@ -24,8 +24,8 @@ int32_t Native_setPreviewTask(void);
 int32_t Native_switchNextCamera(void);
 int32_t Native_setTangram(const char* target);
 // fmt: 0 RGBA, 1 RGB, 2 BGRA, 3 BGR; rows top first.
-int32_t Native_getCameraTexture(int32_t id, int32_t* w, int32_t* h, int32_t* fmt, int32_t* size,
-                                uint8_t* buffer, int32_t max_size);
+int32_t Native_getCameraTexture(int32_t id, int32_t* w, int32_t* h, int32_t* fmt, int32_t* size, uint8_t* buffer,
+                                int32_t max_size);
 int32_t Native_setMicTask(int32_t role, const char* task, const uint8_t* param, int32_t size);
 
 #ifdef __cplusplus

@@ -46,18 +46,14 @@ std::string OwnedText(std::string_view text, const char* what) {
 }
 
 int32_t ByteCount(std::span<const uint8_t> bytes) {
-  if (bytes.size() > static_cast<size_t>(INT32_MAX))
-    throw std::invalid_argument("more bytes than the library takes");
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw std::invalid_argument("more bytes than the library takes");
   return static_cast<int32_t>(bytes.size());
 }
 
-const uint8_t* BytesOrNull(std::span<const uint8_t> bytes) {
-  return bytes.empty() ? nullptr : bytes.data();
-}
+const uint8_t* BytesOrNull(std::span<const uint8_t> bytes) { return bytes.empty() ? nullptr : bytes.data(); }
 
 void CheckBuffer(const uint8_t* buffer, int32_t max_size) {
-  if (max_size < 0 || (max_size > 0 && !buffer))
-    throw std::invalid_argument("a buffer of no bytes or a negative size");
+  if (max_size < 0 || (max_size > 0 && !buffer)) throw std::invalid_argument("a buffer of no bytes or a negative size");
 }
 
 template <typename F>
@@ -73,10 +69,8 @@ std::filesystem::path NativeLibrary::Path() {
 }
 
 void NativeLibrary::SetPath(std::filesystem::path path) {
-  if (path.empty())
-    ConfiguredPath().reset();
-  else
-    ConfiguredPath() = std::move(path);
+  if (path.empty()) ConfiguredPath().reset();
+  else ConfiguredPath() = std::move(path);
   Loaded().reset();
 }
 
@@ -95,26 +89,20 @@ NativeLibrary::NativeLibrary(const std::filesystem::path& path)
   void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* reason = dlerror();
-    load_problem_ =
-        "the native library " + path_ + " cannot be loaded: " + (reason ? reason : "unknown reason");
+    load_problem_ = "the native library " + path_ + " cannot be loaded: " + (reason ? reason : "unknown reason");
     return;
   }
   Functions& f = *functions_;
-  f.startEventServer =
-      Symbol<std::remove_pointer_t<decltype(f.startEventServer)>>(handle, "Native_startEventServer");
-  f.startEventClient =
-      Symbol<std::remove_pointer_t<decltype(f.startEventClient)>>(handle, "Native_startEventClient");
+  f.startEventServer = Symbol<std::remove_pointer_t<decltype(f.startEventServer)>>(handle, "Native_startEventServer");
+  f.startEventClient = Symbol<std::remove_pointer_t<decltype(f.startEventClient)>>(handle, "Native_startEventClient");
   f.sendEvent = Symbol<std::remove_pointer_t<decltype(f.sendEvent)>>(handle, "Native_sendEvent");
   f.getEvent = Symbol<std::remove_pointer_t<decltype(f.getEvent)>>(handle, "Native_getEvent");
   f.finishEvent = Symbol<std::remove_pointer_t<decltype(f.finishEvent)>>(handle, "Native_finishEvent");
   f.setCameraTask = Symbol<std::remove_pointer_t<decltype(f.setCameraTask)>>(handle, "Native_setCameraTask");
-  f.setPreviewTask =
-      Symbol<std::remove_pointer_t<decltype(f.setPreviewTask)>>(handle, "Native_setPreviewTask");
-  f.switchNextCamera =
-      Symbol<std::remove_pointer_t<decltype(f.switchNextCamera)>>(handle, "Native_switchNextCamera");
+  f.setPreviewTask = Symbol<std::remove_pointer_t<decltype(f.setPreviewTask)>>(handle, "Native_setPreviewTask");
+  f.switchNextCamera = Symbol<std::remove_pointer_t<decltype(f.switchNextCamera)>>(handle, "Native_switchNextCamera");
   f.setTangram = Symbol<std::remove_pointer_t<decltype(f.setTangram)>>(handle, "Native_setTangram");
-  f.getCameraTexture =
-      Symbol<std::remove_pointer_t<decltype(f.getCameraTexture)>>(handle, "Native_getCameraTexture");
+  f.getCameraTexture = Symbol<std::remove_pointer_t<decltype(f.getCameraTexture)>>(handle, "Native_getCameraTexture");
   f.setMicTask = Symbol<std::remove_pointer_t<decltype(f.setMicTask)>>(handle, "Native_setMicTask");
 }
 
@@ -152,11 +140,10 @@ EventPoll NativeLibrary::GetEvent(uint8_t* buffer, int32_t max_size) {
   poll.level = level;
   poll.size = size;
   if (poll.result >= 0 && (size < 0 || size > max_size)) {
-    poll.problem =
-        fmt::format("the native library gave an event of {} bytes for a buffer of {}", size, max_size);
+    poll.problem = fmt::format("the native library gave an event of {} bytes for a buffer of {}", size, max_size);
   } else if (poll.result == kNoMemory && size > kMaxEventBytes) {
-    poll.problem = fmt::format("the native library holds an event of {} bytes, over the cap of {}", size,
-                               kMaxEventBytes);
+    poll.problem =
+        fmt::format("the native library holds an event of {} bytes, over the cap of {}", size, kMaxEventBytes);
   } else if (poll.result == kNoMemory && size <= 0) {
     poll.result = kOtherFailure;
   }
@@ -164,22 +151,16 @@ EventPoll NativeLibrary::GetEvent(uint8_t* buffer, int32_t max_size) {
   return poll;
 }
 
-void NativeLibrary::FinishEvent() {
-  Need(functions_->finishEvent, "Native_finishEvent")();
-}
+void NativeLibrary::FinishEvent() { Need(functions_->finishEvent, "Native_finishEvent")(); }
 
 void NativeLibrary::SetCameraTask(int32_t role, std::string_view task, std::span<const uint8_t> param) {
   auto* call = Need(functions_->setCameraTask, "Native_setCameraTask");
   call(role, OwnedText(task, "the camera task").c_str(), BytesOrNull(param), ByteCount(param));
 }
 
-void NativeLibrary::SetPreviewTask() {
-  Need(functions_->setPreviewTask, "Native_setPreviewTask")();
-}
+void NativeLibrary::SetPreviewTask() { Need(functions_->setPreviewTask, "Native_setPreviewTask")(); }
 
-void NativeLibrary::SwitchNextCamera() {
-  Need(functions_->switchNextCamera, "Native_switchNextCamera")();
-}
+void NativeLibrary::SwitchNextCamera() { Need(functions_->switchNextCamera, "Native_switchNextCamera")(); }
 
 void NativeLibrary::SetTangram(std::string_view target) {
   auto* call = Need(functions_->setTangram, "Native_setTangram");
@@ -192,18 +173,16 @@ FramePoll NativeLibrary::GetCameraTexture(int32_t id, uint8_t* buffer, int32_t m
   FramePoll poll;
   poll.result = call(id, &poll.width, &poll.height, &poll.format, &poll.size, buffer, max_size);
   if (poll.result == 0) {
-    const bool sides =
-        poll.width > 0 && poll.width <= kMaxFrameSide && poll.height > 0 && poll.height <= kMaxFrameSide;
+    const bool sides = poll.width > 0 && poll.width <= kMaxFrameSide && poll.height > 0 && poll.height <= kMaxFrameSide;
     const bool format = poll.format >= 0 && poll.format <= 3;
-    const int64_t expected =
-        sides && format ? int64_t{poll.width} * poll.height * (poll.format % 2 ? 3 : 4) : -1;
+    const int64_t expected = sides && format ? int64_t{poll.width} * poll.height * (poll.format % 2 ? 3 : 4) : -1;
     if (expected < 0 || poll.size != expected || poll.size > max_size)
-      poll.problem = fmt::format(
-          "the native library gave a frame of {}x{} pixels, format {}, {} bytes for a buffer of {}",
-          poll.width, poll.height, poll.format, poll.size, max_size);
+      poll.problem =
+          fmt::format("the native library gave a frame of {}x{} pixels, format {}, {} bytes for a buffer of {}",
+                      poll.width, poll.height, poll.format, poll.size, max_size);
   } else if (poll.result == kNoMemory && (poll.size <= 0 || poll.size > kMaxFrameBytes)) {
-    poll.problem = fmt::format("the native library asks for a frame buffer of {} bytes, outside 1 to {}",
-                               poll.size, kMaxFrameBytes);
+    poll.problem = fmt::format("the native library asks for a frame buffer of {} bytes, outside 1 to {}", poll.size,
+                               kMaxFrameBytes);
   }
   if (!poll.problem.empty()) poll.result = kOtherFailure;
   return poll;

@@ -22,8 +22,7 @@ std::optional<JsonUtility::Parsed> JsonUtility::Parsed::Parse(std::string_view t
   }
   // The parser reports the depth of every value it opens: a deeper one stops it before it goes on.
   const Json::parser_callback_t depth_check = [](int depth, Json::parse_event_t event, Json&) {
-    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-        depth >= kMaxDepth)
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) && depth >= kMaxDepth)
       throw TooDeep{};
     return true;
   };
@@ -46,43 +45,23 @@ void JsonUtility::AppendString(std::string& out, std::string_view text) {
   out += '"';
   for (const char c : text) {
     switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20)
-          out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
-        else
-          out += c;
+        if (static_cast<unsigned char>(c) < 0x20) out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
+        else out += c;
     }
   }
   out += '"';
 }
 
-void JsonUtility::AppendNumber(std::string& out, double value) {
-  out += fmt::format("{}", value);
-}
-void JsonUtility::AppendNumber(std::string& out, float value) {
-  out += fmt::format("{}", value);
-}
+void JsonUtility::AppendNumber(std::string& out, double value) { out += fmt::format("{}", value); }
+void JsonUtility::AppendNumber(std::string& out, float value) { out += fmt::format("{}", value); }
 
 bool JsonUtility::Writer::StringOk(const std::string& text) {
   if (text::IsValidUtf8(text)) return true;

@@ -47,9 +47,8 @@ class KitFixture {
   KitFixture& operator=(const KitFixture&) = delete;
 
   void UseNative(Native native) {
-    platform::native::NativeLibrary::SetPath(native == Native::Fake
-                                                 ? platform::native::testing::FakeNativePath()
-                                                 : "/nonexistent/qev-kit-test/libNative.so");
+    platform::native::NativeLibrary::SetPath(native == Native::Fake ? platform::native::testing::FakeNativePath()
+                                                                    : "/nonexistent/qev-kit-test/libNative.so");
   }
   platform::Engine& engine() { return h.engine(); }
   // The lines of one level that contain fragment.

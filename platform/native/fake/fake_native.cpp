@@ -117,13 +117,10 @@ bool ReadAll(int fd, uint8_t* data, size_t size, const std::atomic<bool>& stop) 
 
 std::vector<uint8_t> Frame(const Event& e) {
   const uint32_t length = static_cast<uint32_t>(e.bytes.size());
-  std::vector<uint8_t> out{static_cast<uint8_t>(length),
-                           static_cast<uint8_t>(length >> 8),
-                           static_cast<uint8_t>(length >> 16),
-                           static_cast<uint8_t>(length >> 24),
-                           static_cast<uint8_t>(e.is_temp ? 1 : 0),
-                           static_cast<uint8_t>(e.level),
-                           static_cast<uint8_t>(e.level >> 8)};
+  std::vector<uint8_t> out{
+      static_cast<uint8_t>(length),       static_cast<uint8_t>(length >> 8),       static_cast<uint8_t>(length >> 16),
+      static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(e.is_temp ? 1 : 0), static_cast<uint8_t>(e.level),
+      static_cast<uint8_t>(e.level >> 8)};
   out.insert(out.end(), e.bytes.begin(), e.bytes.end());
   return out;
 }
@@ -367,8 +364,8 @@ int32_t Native_startEventServer(int32_t port) {
 }
 
 int32_t Native_startEventClient(const char* address, int32_t port, uint8_t role) {
-  Record(std::string("startEventClient address=") + (address ? address : "null") +
-         " port=" + std::to_string(port) + " role=" + std::to_string(role));
+  Record(std::string("startEventClient address=") + (address ? address : "null") + " port=" + std::to_string(port) +
+         " role=" + std::to_string(role));
   bool network;
   {
     std::lock_guard lock(S().mutex);
@@ -382,10 +379,8 @@ int32_t Native_sendEvent(int32_t is_temp, uint16_t level, const uint8_t* bytes, 
          " size=" + std::to_string(size));
   if (size < 0 || (size > 0 && !bytes)) return -1;
   Event e{is_temp, level, std::vector<uint8_t>(bytes, bytes + size)};
-  if (N().client.Started())
-    N().client.Send(e);
-  else
-    Enqueue(std::move(e));
+  if (N().client.Started()) N().client.Send(e);
+  else Enqueue(std::move(e));
   return 0;
 }
 
@@ -455,8 +450,8 @@ int32_t Native_setTangram(const char* target) {
   return 0;
 }
 
-int32_t Native_getCameraTexture(int32_t id, int32_t* w, int32_t* h, int32_t* fmt, int32_t* size,
-                                uint8_t* buffer, int32_t max_size) {
+int32_t Native_getCameraTexture(int32_t id, int32_t* w, int32_t* h, int32_t* fmt, int32_t* size, uint8_t* buffer,
+                                int32_t max_size) {
   State& s = S();
   std::lock_guard lock(s.mutex);
   ++s.camera_calls;
@@ -481,8 +476,8 @@ int32_t Native_getCameraTexture(int32_t id, int32_t* w, int32_t* h, int32_t* fmt
 }
 
 int32_t Native_setMicTask(int32_t role, const char* task, const uint8_t* param, int32_t size) {
-  Record("setMicTask role=" + std::to_string(role) + " task=" + (task ? task : "null") +
-         " param=" + Hex(param, size) + " size=" + std::to_string(size));
+  Record("setMicTask role=" + std::to_string(role) + " task=" + (task ? task : "null") + " param=" + Hex(param, size) +
+         " size=" + std::to_string(size));
   std::lock_guard lock(S().mutex);
   return S().mic_result;
 }
@@ -585,14 +580,8 @@ int32_t FakeNative_useNetwork(int32_t on) {
   return 0;
 }
 
-int32_t FakeNative_serverPort(void) {
-  return N().server.Port();
-}
-int32_t FakeNative_serverClients(void) {
-  return N().server.Clients();
-}
-int32_t FakeNative_clientConnected(void) {
-  return N().client.Connected() ? 1 : 0;
-}
+int32_t FakeNative_serverPort(void) { return N().server.Port(); }
+int32_t FakeNative_serverClients(void) { return N().server.Clients(); }
+int32_t FakeNative_clientConnected(void) { return N().client.Connected() ? 1 : 0; }
 
 }  // extern "C"

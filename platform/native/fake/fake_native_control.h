@@ -14,9 +14,7 @@
 namespace platform::native::testing {
 
 // The fake library as the build made it.
-inline std::string FakeNativePath() {
-  return QEV_FAKE_NATIVE_PATH;
-}
+inline std::string FakeNativePath() { return QEV_FAKE_NATIVE_PATH; }
 
 class FakeNativeControl {
  public:
@@ -33,8 +31,7 @@ class FakeNativeControl {
     pendingEvents = Find<decltype(FakeNative_pendingEvents)>("FakeNative_pendingEvents");
     setCameraFrame = Find<decltype(FakeNative_setCameraFrame)>("FakeNative_setCameraFrame");
     scriptCameraTexture = Find<decltype(FakeNative_scriptCameraTexture)>("FakeNative_scriptCameraTexture");
-    getCameraTextureCalls =
-        Find<decltype(FakeNative_getCameraTextureCalls)>("FakeNative_getCameraTextureCalls");
+    getCameraTextureCalls = Find<decltype(FakeNative_getCameraTextureCalls)>("FakeNative_getCameraTextureCalls");
     setMicResult = Find<decltype(FakeNative_setMicResult)>("FakeNative_setMicResult");
     useNetwork = Find<decltype(FakeNative_useNetwork)>("FakeNative_useNetwork");
     serverPort = Find<decltype(FakeNative_serverPort)>("FakeNative_serverPort");

@@ -19,8 +19,7 @@ class CameraResultTest : public ::testing::Test {
 TEST_F(CameraResultTest, TextsWithEveryKeyAreReadIntoTheirRecords) {
   const CameraResult card(R"({"card":"b"})");
   EXPECT_EQ(card.GetCard()->card, "b");
-  const auto multi =
-      CameraResult(R"({"cards":[{"card":"p","x":0.5,"y":-1},{"card":"m","x":2,"y":3}]})").GetCardMulti();
+  const auto multi = CameraResult(R"({"cards":[{"card":"p","x":0.5,"y":-1},{"card":"m","x":2,"y":3}]})").GetCardMulti();
   ASSERT_EQ(multi->cards.size(), 2u);
   EXPECT_EQ(multi->cards[1].card, "m");
   EXPECT_EQ(multi->cards[0].x, 0.5f);
@@ -33,13 +32,11 @@ TEST_F(CameraResultTest, TextsWithEveryKeyAreReadIntoTheirRecords) {
   const auto tangram = CameraResult(R"({"results":[true,false,true],"bricks":"abc"})").GetTangramResult();
   EXPECT_EQ(tangram->results, (std::vector<bool>{true, false, true}));
   EXPECT_EQ(tangram->bricks, "abc");
-  const auto count =
-      CameraResult(R"({"state":true,"homo":[1,0,0,1],"items":[{"x":1,"y":2}]})").GetDeskCount();
+  const auto count = CameraResult(R"({"state":true,"homo":[1,0,0,1],"items":[{"x":1,"y":2}]})").GetDeskCount();
   EXPECT_TRUE(count->state);
   EXPECT_EQ(count->homo.size(), 4u);
   EXPECT_EQ(count->items[0].y, 2.0f);
-  const auto zone =
-      CameraResult(R"({"main_zone_idle":1,"covered":[0.5],"touching":[],"pressed":[1,2]})").GetFuncZone();
+  const auto zone = CameraResult(R"({"main_zone_idle":1,"covered":[0.5],"touching":[],"pressed":[1,2]})").GetFuncZone();
   EXPECT_EQ(zone->main_zone_idle, 1);
   EXPECT_EQ(zone->pressed, (std::vector<float>{1, 2}));
   EXPECT_TRUE(log->Entries().empty());
@@ -65,9 +62,7 @@ TEST_F(CameraResultTest, ReadingIntoARecordStoresItOnlyWhenTheTextReads) {
   EXPECT_EQ(kept.card, "new");
 }
 
-Card C(std::string card, int32_t inst) {
-  return Card{0, inst, "", std::move(card), 0, 0};
-}
+Card C(std::string card, int32_t inst) { return Card{0, inst, "", std::move(card), 0, 0}; }
 
 std::vector<std::string> Names(const std::vector<Card>& cards) {
   std::vector<std::string> out;

@@ -24,8 +24,7 @@ class CameraTest : public ::testing::Test, public KitFixture {
     preview_count_ = CameraTrigger::PreviewTrigger.Connect([this](platform::Component*) { ++previews; });
   }
 
-  CameraTrigger* Make(const std::function<void(CameraTrigger&)>& configure = {},
-                      const std::string& name = "Camera") {
+  CameraTrigger* Make(const std::function<void(CameraTrigger&)>& configure = {}, const std::string& name = "Camera") {
     platform::Engine::ConstructionBatch batch(engine());
     GameObject* canvas = engine().CreateObject(name + " canvas");
     canvas->AddComponent<platform::Canvas>();
@@ -94,8 +93,7 @@ TEST_F(CameraTest, ThePreviewShowsTheFramesColoursAndMakesItsTextureOnlyForANewS
   ASSERT_NE(camera->PreviewTexture(), nullptr);
   const auto texture = camera->PreviewTexture();
   EXPECT_EQ(texture->Width(), 320);
-  EXPECT_EQ(texture->GetPixel(20, 20), platform::Color(1, 0, 0, 1))
-      << "red in its place though the frame is BGR";
+  EXPECT_EQ(texture->GetPixel(20, 20), platform::Color(1, 0, 0, 1)) << "red in its place though the frame is BGR";
   EXPECT_EQ(texture->GetPixel(300, 20), platform::Color(0, 1, 0, 1));
   EXPECT_EQ(texture->GetPixel(20, 220), platform::Color(0, 0, 1, 1));
   const auto sprite = camera->image->sprite;
@@ -175,8 +173,7 @@ TEST_F(CameraTest, ASecondCameraGoesWithoutTouchingTheBusOrTheTask) {
   h.RunFrames(1);
   const size_t handlers = EventCore::Instance().HandlerCount();
   auto second = Make({}, "Second")->HandleAs<CameraTrigger>();
-  EXPECT_EQ(LinesWith(LogLevel::Error, "there is already another same commponent exist,this will be destory")
-                .size(),
+  EXPECT_EQ(LinesWith(LogLevel::Error, "there is already another same commponent exist,this will be destory").size(),
             1u);
   h.RunFrames(30);
   EXPECT_FALSE(second);
@@ -189,12 +186,11 @@ TEST_F(CameraTest, ASecondCameraGoesWithoutTouchingTheBusOrTheTask) {
 TEST_F(CameraTest, ResultTextsReachTheListenersButMicrophoneResultsDoNot) {
   CameraTrigger* camera = Make([](CameraTrigger& c) { c.ActiveOnLoad = false; });
   std::vector<std::string> cards;
-  camera->m_cameraResultTrigger.m_ResultEvent.AddListener(
-      [&](platform::Component* sender, const CameraResult& result) {
-        EXPECT_EQ(sender, camera);
-        const auto card = result.GetCard();
-        cards.push_back(card ? card->card : "raw " + result.GetRaw());
-      });
+  camera->m_cameraResultTrigger.m_ResultEvent.AddListener([&](platform::Component* sender, const CameraResult& result) {
+    EXPECT_EQ(sender, camera);
+    const auto card = result.GetCard();
+    cards.push_back(card ? card->card : "raw " + result.GetRaw());
+  });
   h.RunFrames(1);
   EXPECT_TRUE(CameraTrigger::SimuResult(CameraResult::CardResult{"zh"}));
   fake.QueueText("Mic:[1,2]");

@@ -26,9 +26,7 @@ class Listener : public platform::Component {
 
 class DispatcherTest : public ::testing::Test, public KitFixture {
  protected:
-  Listener* MakeListener(const std::string& name) {
-    return engine().CreateObject(name)->AddComponent<Listener>();
-  }
+  Listener* MakeListener(const std::string& name) { return engine().CreateObject(name)->AddComponent<Listener>(); }
 };
 
 TEST_F(DispatcherTest, OwnersThatAreNoLiveComponentsAreDroppedWithTheirCountAndNeverCalled) {
@@ -120,10 +118,8 @@ struct Loader : CorvixEngine::SceneSwitcher::ISceneLoader {
   bool at_once = false;
   void LoadScene(const std::string& name, const std::any& arg, std::function<void()> callback) override {
     asked.push_back(name + "/" + std::to_string(std::any_cast<int32_t>(arg)));
-    if (at_once)
-      callback();
-    else
-      done.push_back(std::move(callback));
+    if (at_once) callback();
+    else done.push_back(std::move(callback));
   }
 };
 
@@ -188,8 +184,7 @@ TEST_F(SwitcherTest, WithTwoLoadersTheEventIsFinishedOnceWhenTheLastReports) {
   first.done[1]();
   second.done[1]();
   EXPECT_FALSE(Busy());
-  EXPECT_EQ(LinesWith(LogLevel::Warning, "you should set sceneloader").size(), 2u)
-      << "the empty entry, each time";
+  EXPECT_EQ(LinesWith(LogLevel::Warning, "you should set sceneloader").size(), 2u) << "the empty entry, each time";
 }
 
 TEST_F(SwitcherTest, ALoaderReadyAtOnceFinishesTheEventInsideTheWalk) {

@@ -123,11 +123,10 @@ TEST_F(EventCoreTest, HandlersGoInAtTheHeadAndOutByTargetAndMethod) {
   EventCore::ShiftHandler(recorder.Handler());
   EventCore::ShiftHandler(other_method);
   EventCore::ShiftHandler(other_method);  // no longer there: nothing goes
-  EXPECT_EQ(
-      h.log().Lines(LogLevel::Info),
-      (Strings{"Event UnShiftHandler, len = 1", "Event UnShiftHandler, len = 2",
-               "Event UnShiftHandler, len = 3", "Event UnShiftHandler, len = 4",
-               "Event ShiftHandler, len = 3", "Event ShiftHandler, len = 2", "Event ShiftHandler, len = 2"}));
+  EXPECT_EQ(h.log().Lines(LogLevel::Info),
+            (Strings{"Event UnShiftHandler, len = 1", "Event UnShiftHandler, len = 2", "Event UnShiftHandler, len = 3",
+                     "Event UnShiftHandler, len = 4", "Event ShiftHandler, len = 3", "Event ShiftHandler, len = 2",
+                     "Event ShiftHandler, len = 2"}));
   SendText("x");
   h.RunFrames(1);
   EXPECT_EQ(other.Texts(), Strings{"x"});
@@ -179,8 +178,7 @@ TEST_F(EventCoreWithLibraryTest, CreationStartsTheNetworkForTheRole) {
     InitParams params;
     Strings calls;
   } cases[] = {
-      {{0, "192.168.0.9", 6745},
-       {"startEventServer port=6745", "startEventClient address=127.0.0.1 port=6745 role=0"}},
+      {{0, "192.168.0.9", 6745}, {"startEventServer port=6745", "startEventClient address=127.0.0.1 port=6745 role=0"}},
       {{2, "192.168.0.9", 7000}, {"startEventClient address=192.168.0.9 port=7000 role=2"}},
   };
   for (const auto& c : cases) {
@@ -234,8 +232,7 @@ TEST_F(EventCoreWithLibraryTest, ALibraryAskingForRoomTwiceGrowsTheBufferOncePer
   h.RunFrames(1);
   EXPECT_EQ(fake.getEventCalls() - polls_before, 2) << "no spinning";
   EXPECT_EQ(EventCore::Instance().BufferSize(), 50);
-  EXPECT_EQ(LinesWith(LogLevel::Warning, "an event of 60 bytes does not fit the buffer of 50 bytes").size(),
-            1u);
+  EXPECT_EQ(LinesWith(LogLevel::Warning, "an event of 60 bytes does not fit the buffer of 50 bytes").size(), 1u);
   fake.scriptGetEvent(-12, 40);  // asks for less than there is: no growth, tried again next time
   h.RunFrames(1);
   EXPECT_EQ(EventCore::Instance().BufferSize(), 50);

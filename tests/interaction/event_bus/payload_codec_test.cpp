@@ -56,8 +56,8 @@ TEST_F(PayloadCodecTest, EventsSceneEventsAndTextsComeBackWithEveryKindOfArgumen
       SceneSwitcher::SceneEvent{"Kit/Demo", int32_t{3}},
   };
   for (const std::any& arg : args) {
-    for (const std::any& payload : {std::any(EventDispatcher::Event{"ttest", arg}),
-                                    std::any(SceneSwitcher::SceneEvent{"Kit/Demo", arg})}) {
+    for (const std::any& payload :
+         {std::any(EventDispatcher::Event{"ttest", arg}), std::any(SceneSwitcher::SceneEvent{"Kit/Demo", arg})}) {
       const std::vector<uint8_t> bytes = Serialize(payload);
       EXPECT_TRUE(Same(Deserialize(bytes), payload)) << arg.type().name();
     }
@@ -92,11 +92,7 @@ TEST_F(PayloadCodecTest, StreamsOfOtherClassesOrBrokenStreamsGiveNothingAndALogL
   const std::vector<std::vector<uint8_t>> streams = {
       {},
       std::vector<uint8_t>(valid.begin(), valid.end() - 1),
-      StreamBuilder()
-          .Header()
-          .Library(2, "Qev.Interaction")
-          .PairClass(1, "System.Diagnostics.Process")
-          .Bytes(),
+      StreamBuilder().Header().Library(2, "Qev.Interaction").PairClass(1, "System.Diagnostics.Process").Bytes(),
       StreamBuilder().Header().Library(2, "mscorlib").Bytes(),
       {'{', '"', 'c', 'a', 'r', 'd', '"', ':', '1', '}'},
   };

@@ -38,8 +38,7 @@ class Child {
   // Waits for the exit; the exit status, the output in `output`.
   int Wait(std::string& output) {
     char buffer[4096];
-    for (ssize_t n; (n = read(out_, buffer, sizeof buffer)) > 0;)
-      output.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(out_, buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
     close(out_);
     int status = 0;
     waitpid(pid_, &status, 0);

@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
   int status = 1;
   {
     platform::testing::HeadlessEngine h;
-    CorvixEngine::CorGlobal::setInstance(std::make_shared<CorvixEngine::InitParams>(CorvixEngine::InitParams{
-        static_cast<int32_t>(CorvixEngine::EventSystem::Role::BOARD), "127.0.0.1", port}));
+    CorvixEngine::CorGlobal::setInstance(std::make_shared<CorvixEngine::InitParams>(
+        CorvixEngine::InitParams{static_cast<int32_t>(CorvixEngine::EventSystem::Role::BOARD), "127.0.0.1", port}));
     kit_test::RelayPanel panel(h);
     const bool connected = panel.RunUntil([&] { return fake.clientConnected() == 1; });
     if (connected) panel.Send(argv[3]);

@@ -42,9 +42,7 @@ class SetupScreenTest : public ::testing::Test, public KitFixture {
   void Build(platform::Scene& s) {
     GameObject* canvas = s.CreateObject("Canvas");
     canvas->AddComponent<platform::Canvas>();
-    auto child = [&](const std::string& name, GameObject* parent) {
-      return engine().CreateObject(name, parent);
-    };
+    auto child = [&](const std::string& name, GameObject* parent) { return engine().CreateObject(name, parent); };
     screen.role = child("Role", canvas)->AddComponent<platform::Dropdown>();
     screen.role->AddOptions({"host", "board", "pad"});
     screen.own_row = child("OwnRow", canvas);

@@ -12,23 +12,20 @@ namespace {
 
 using testing::StreamBuilder;
 
-const RecordSchema kSchema{
-    "Test.Library",
-    {{"Test.Pair", {{"name", RecordMemberType::String}, {"arg", RecordMemberType::Object}}},
-     {"Test.Numbers",
-      {{"flag", RecordMemberType::Bool},
-       {"count", RecordMemberType::Int32},
-       {"big", RecordMemberType::Int64},
-       {"ratio", RecordMemberType::Double}}}}};
+const RecordSchema kSchema{"Test.Library",
+                           {{"Test.Pair", {{"name", RecordMemberType::String}, {"arg", RecordMemberType::Object}}},
+                            {"Test.Numbers",
+                             {{"flag", RecordMemberType::Bool},
+                              {"count", RecordMemberType::Int32},
+                              {"big", RecordMemberType::Int64},
+                              {"ratio", RecordMemberType::Double}}}}};
 
 RecordValue Pair(RecordValue name, RecordValue arg) {
-  return RecordObjectPtr(
-      std::make_shared<RecordObject>(RecordObject{"Test.Pair", {std::move(name), std::move(arg)}}));
+  return RecordObjectPtr(std::make_shared<RecordObject>(RecordObject{"Test.Pair", {std::move(name), std::move(arg)}}));
 }
 
 RecordValue Numbers(bool flag, int32_t count, int64_t big, double ratio) {
-  return RecordObjectPtr(
-      std::make_shared<RecordObject>(RecordObject{"Test.Numbers", {flag, count, big, ratio}}));
+  return RecordObjectPtr(std::make_shared<RecordObject>(RecordObject{"Test.Numbers", {flag, count, big, ratio}}));
 }
 
 // Values compare by content, objects too.
@@ -94,8 +91,7 @@ TEST(RecordFormat, ValuesOfEveryKindComeBackAsTheyWent) {
 }
 
 TEST(RecordFormat, TheWriterLaysOutRecordsAsTheFormatDoes) {
-  EXPECT_EQ(WriteRecordStream(std::string("hi"), kSchema),
-            StreamBuilder().Header().String(1, "hi").End().Bytes());
+  EXPECT_EQ(WriteRecordStream(std::string("hi"), kSchema), StreamBuilder().Header().String(1, "hi").End().Bytes());
   const RecordValue nested = Pair(std::string("n"), Pair(std::string("m"), int32_t{7}));
   EXPECT_EQ(WriteRecordStream(nested, kSchema), NestedPair().End().Bytes());
 }
@@ -107,8 +103,8 @@ TEST(RecordFormat, TheWriterRefusesWhatTheSchemaDoesNotHold) {
       RecordObjectPtr(std::make_shared<RecordObject>(RecordObject{"Other.Class", {}})),
       RecordObjectPtr(std::make_shared<RecordObject>(RecordObject{"Test.Pair", {std::string("only one")}})),
       Pair(int32_t{1}, {}),
-      RecordObjectPtr(std::make_shared<RecordObject>(
-          RecordObject{"Test.Numbers", {int32_t{1}, int32_t{1}, int64_t{1}, 1.0}})),
+      RecordObjectPtr(
+          std::make_shared<RecordObject>(RecordObject{"Test.Numbers", {int32_t{1}, int32_t{1}, int64_t{1}, 1.0}})),
       std::string("\xC3\x28"),
       std::string(300 << 10, 'x'),
   };
@@ -146,12 +142,9 @@ std::vector<Hostile> HostileStreams() {
   add("second header", StreamBuilder().Header().Header().End(), "a second header");
   add("unknown record", StreamBuilder().Header().U8(7).End(), "unknown record type 7");
   add("unknown record 255", StreamBuilder().Header().U8(255), "unknown record type 255");
-  add("length past the end", StreamBuilder().Header().U8(6).I32(1).U8(100).Raw({'a', 'b'}),
-      "runs past the end");
-  add("over-long prefix", StreamBuilder().Header().U8(6).I32(1).Raw({0x80, 0x80, 0x80, 0x80, 0x80, 0x01}),
-      "over-long");
-  add("prefix over 31 bits", StreamBuilder().Header().U8(6).I32(1).Raw({0xff, 0xff, 0xff, 0xff, 0x0f}),
-      "over-long");
+  add("length past the end", StreamBuilder().Header().U8(6).I32(1).U8(100).Raw({'a', 'b'}), "runs past the end");
+  add("over-long prefix", StreamBuilder().Header().U8(6).I32(1).Raw({0x80, 0x80, 0x80, 0x80, 0x80, 0x01}), "over-long");
+  add("prefix over 31 bits", StreamBuilder().Header().U8(6).I32(1).Raw({0xff, 0xff, 0xff, 0xff, 0x0f}), "over-long");
   add("string over the cap", StreamBuilder().Header().U8(6).I32(1).Raw({0x80, 0x80, 0x20}), "over the cap");
   add("invalid UTF-8", StreamBuilder().Header().String(1, "\xC3\x28").End(), "not UTF-8");
   add("overlong UTF-8", StreamBuilder().Header().String(1, "\xC0\xAF").End(), "not UTF-8");
@@ -159,26 +152,16 @@ std::vector<Hostile> HostileStreams() {
       StreamBuilder().Header().Library(2, "Test.Library").U8(5).I32(1).Text("Test.Pair").I32(-1),
       "negative member count");
   add("member count over the cap",
-      StreamBuilder().Header().Library(2, "Test.Library").U8(5).I32(1).Text("Test.Pair").I32(1 << 30),
-      "over the cap");
+      StreamBuilder().Header().Library(2, "Test.Library").U8(5).I32(1).Text("Test.Pair").I32(1 << 30), "over the cap");
   add("member count past the end",
-      StreamBuilder()
-          .Header()
-          .Library(2, "Test.Library")
-          .U8(5)
-          .I32(1)
-          .Text("Test.Pair")
-          .I32(40)
-          .Raw({1, 'a'}),
+      StreamBuilder().Header().Library(2, "Test.Library").U8(5).I32(1).Text("Test.Pair").I32(40).Raw({1, 'a'}),
       "cannot fit");
   add("class off the whitelist",
       StreamBuilder().Header().Library(2, "Test.Library").PairClass(1, "System.Diagnostics.Process"),
       "not on the whitelist");
-  add("member off the whitelist",
-      StreamBuilder().Header().Library(2, "Test.Library").PairClass(1, "Test.Pair", "cmd"),
+  add("member off the whitelist", StreamBuilder().Header().Library(2, "Test.Library").PairClass(1, "Test.Pair", "cmd"),
       "not on the whitelist");
-  add("library off the whitelist", StreamBuilder().Header().Library(2, "Other.Library"),
-      "not the expected one");
+  add("library off the whitelist", StreamBuilder().Header().Library(2, "Other.Library"), "not the expected one");
   add("undefined library",
       StreamBuilder().Header().Library(2, "Test.Library").PairClass(1, "Test.Pair", "name", 1, 2, 9),
       "library 9 is not defined");

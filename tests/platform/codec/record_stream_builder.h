@@ -44,15 +44,7 @@ class StreamBuilder {
   // A class record of two members, "name" (string) and "arg" (object), of library 2: the schema's Pair.
   StreamBuilder& PairClass(int32_t id, std::string_view klass = "Test.Pair", std::string_view first = "name",
                            uint8_t first_type = 1, uint8_t second_type = 2, int32_t library = 2) {
-    return U8(5)
-        .I32(id)
-        .Text(klass)
-        .I32(2)
-        .Text(first)
-        .Text("arg")
-        .U8(first_type)
-        .U8(second_type)
-        .I32(library);
+    return U8(5).I32(id).Text(klass).I32(2).Text(first).Text("arg").U8(first_type).U8(second_type).I32(library);
   }
   StreamBuilder& PairWithId(int32_t id, int32_t metadata) { return U8(1).I32(id).I32(metadata); }
   StreamBuilder& String(int32_t id, std::string_view text) { return U8(6).I32(id).Text(text); }

@@ -18,9 +18,7 @@ using testing::FakeNativeControl;
 using testing::FakeNativePath;
 using Strings = std::vector<std::string>;
 
-std::vector<uint8_t> Bytes(std::string_view text) {
-  return {text.begin(), text.end()};
-}
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 // Every call the library serves, each with arguments that are fine.
 const std::vector<std::pair<const char*, std::function<void(NativeLibrary&)>>>& EveryCall() {
@@ -205,18 +203,15 @@ TEST_F(NativeLibraryTest, ThePreviewGivesFramesOfTheFakesPattern) {
   EXPECT_EQ(poll.height, 240);
   EXPECT_EQ(poll.format, 3);
   const uint8_t* top_left = &buffer[(20 * 320 + 20) * 3];
-  EXPECT_EQ((std::vector<uint8_t>(top_left, top_left + 3)), (std::vector<uint8_t>{0, 0, 255}))
-      << "red, as BGR";
-  EXPECT_EQ(native().GetCameraTexture(1, buffer.data(), static_cast<int32_t>(buffer.size())).result,
-            kNoEntry);
+  EXPECT_EQ((std::vector<uint8_t>(top_left, top_left + 3)), (std::vector<uint8_t>{0, 0, 255})) << "red, as BGR";
+  EXPECT_EQ(native().GetCameraTexture(1, buffer.data(), static_cast<int32_t>(buffer.size())).result, kNoEntry);
 }
 
 // Polls until an event arrives or a generous deadline passes (the relay runs on the fake's threads).
 EventPoll WaitForEvent(NativeLibrary& native, uint8_t* buffer, int32_t max_size) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   EventPoll poll;
-  while ((poll = native.GetEvent(buffer, max_size)).result == kAgain &&
-         std::chrono::steady_clock::now() < deadline)
+  while ((poll = native.GetEvent(buffer, max_size)).result == kAgain && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   return poll;
 }

@@ -79,8 +79,8 @@ TEST(JsonUtility, AbsentKeysKeepTheTargetsValuesAndExtraKeysAreIgnored) {
   Record r;
   r.label = "kept";
   std::string error;
-  ASSERT_TRUE(JsonUtility::FromJsonOverwrite(
-      R"({"count":2,"unknown":{"deep":[1,2,{"x":"y"}]},"origin":{"y":4,"z":5}})", r, error))
+  ASSERT_TRUE(JsonUtility::FromJsonOverwrite(R"({"count":2,"unknown":{"deep":[1,2,{"x":"y"}]},"origin":{"y":4,"z":5}})",
+                                             r, error))
       << error;
   EXPECT_EQ(r.count, 2);
   EXPECT_EQ(r.label, "kept");

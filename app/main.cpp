@@ -20,6 +20,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/render/renderer.h"
+#include "platform/render/sdl_audio.h"
 #include "platform/render/sdl_window.h"
 #include "platform/native/native_library.h"
 #include "platform/scene/engine.h"

@@ -124,11 +124,12 @@ void Engine::RunFrame(double dt) {
   RunFixedSteps();
   // 4. pending scene activation
   ActivatePendingScene();
-  // 5. start, update, UI event system
+  // 5. start, update, UI event system, animation
   RunStarts();
   CollectLive(scratch_);
   CallEach(scratch_, &Component::Update);
   hooks_[static_cast<int>(Phase::AfterUpdate)].Emit();
+  hooks_[static_cast<int>(Phase::Animation)].Emit();
   // 6. routines, then timers, streams and tweens
   routines_.Step();
   hooks_[static_cast<int>(Phase::Timers)].Emit();

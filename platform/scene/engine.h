@@ -108,6 +108,9 @@ class Engine final : private RoutineClock {
 
   // The running engine; nullptr when none.
   static Engine* Current();
+  // A number of its own, different for every engine the process makes: what outlives one engine (static slots)
+  // tells by it whether it belongs to the running one.
+  uint64_t Serial() const { return serial_; }
 
   void RunFrame(double dt);
   const FrameTime& Time() const { return time_; }
@@ -186,7 +189,8 @@ class Engine final : private RoutineClock {
   // An active object by name, or by path from a root ("Canvas/Panel"); nullptr when absent.
   GameObject* Find(std::string_view name_or_path) const;
 
-  // Quit: OnApplicationQuit on every component, then QuitRequested() turns true for the host loop.
+  // Quit: OnApplicationQuit on every component, then QuitRequested() turns true for the host loop. It is also true
+  // while the engine is torn down, for whatever its objects' destroy hooks ask.
   void Quit();
   bool QuitRequested() const { return quit_requested_; }
 
@@ -258,6 +262,7 @@ class Engine final : private RoutineClock {
   std::vector<std::unique_ptr<Scene>> graveyard_scenes_;
   std::vector<Component*> scratch_;
   bool quit_requested_ = false;
+  uint64_t serial_;
 };
 
 }  // namespace platform

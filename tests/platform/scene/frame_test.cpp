@@ -185,6 +185,30 @@ TEST(Input, KeyEdgesOverFrames) {
   EXPECT_FALSE(h.engine().GetInput().GetKey(KeyCode::LeftArrow));
 }
 
+TEST(Input, ASecondPressWithinOneFrameWaitsForTheNextWithWhatFollowsIt) {
+  HeadlessEngine h;
+  // All in one frame: Return tapped twice, then Right and a move, then Return tapped a third time.
+  Input& in = h.engine().GetInput();
+  for (const bool down : {true, false, true, false}) in.QueueKey(KeyCode::Return, down);
+  in.QueueKey(KeyCode::RightArrow, true);
+  in.QueuePointer({PointerEvent::Kind::Move, {5, 5}, 0});
+  in.QueueKey(KeyCode::Return, true);
+  in.QueueKey(KeyCode::Return, false);
+  in.QueuePointer({PointerEvent::Kind::ButtonDown, {6, 6}, 0});
+  in.QueuePointer({PointerEvent::Kind::ButtonUp, {6, 6}, 0});
+  in.QueuePointer({PointerEvent::Kind::ButtonDown, {7, 7}, 0});
+  std::vector<std::string> seen;
+  auto hook = h.engine().AddHook(Phase::Input, [&] {
+    seen.push_back(std::to_string(in.GetKeyDown(KeyCode::Return)) + std::to_string(in.GetKeyUp(KeyCode::Return)) +
+                   std::to_string(in.GetKeyDown(KeyCode::RightArrow)) + std::to_string(in.GetPointerButtonDown(0)) +
+                   std::to_string(in.GetPointerButtonUp(0)) + "@" +
+                   std::to_string(static_cast<int>(in.PointerPosition().x)));
+  });
+  h.RunFrames(5);
+  EXPECT_EQ(seen, (std::vector<std::string>{"11000@0", "11100@5", "11011@6", "00010@7", "00000@7"}));
+  EXPECT_TRUE(in.GetPointerButton(0));
+}
+
 TEST(Input, ScriptedPointerMovesAndPresses) {
   HeadlessEngine h;
   h.keys().Pointer(1, {PointerEvent::Kind::ButtonDown, {10, 20}, 0}).Pointer(2, {PointerEvent::Kind::ButtonUp, {12, 20}, 0});

@@ -27,6 +27,7 @@
 #include "services/backend_settings.h"
 #include "services/trace_helper.h"
 #include "shell/navigator.h"
+#include "shell/shell_components.h"
 
 namespace {
 
@@ -222,11 +223,13 @@ int main(int argc, char** argv) {
   qev::RegisterKitDemo(engine);  // build index 1: where the setup screen's confirm leads
   qev::RegisterKitSetup(engine);
   CorvixEngine::RegisterComponents();
+  RootScene::RegisterShellComponents();
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
   NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene
   qev::PrepareEventNetwork(engine);
   const std::string first_scene = options.scene.empty() ? qev::kDemoSceneName : options.scene;
-  if (!engine.LoadScene(first_scene)) {
+  // The first scene is active in the first frame, before anything starts (the menu reads its name then).
+  if (!engine.LoadSceneImmediate(first_scene)) {
     platform::Log::Error("qev: --scene: no scene named \"" + first_scene + "\"");
     return 2;
   }

@@ -1,6 +1,8 @@
 # Runs qev headless in the kit's demo scene with the pointer steps of kit_demo.keys and the fake native library:
 # the piece is dragged onto its target and snaps, the crate is dragged aside, the ball is pulled along its track
-# into the goal, and the camera's preview shows the fake's frames. Checks the log and the PNG.
+# into the goal, and the camera's preview shows the fake's frames. Checks the log and the PNG. The script's first
+# move only shows the input hub where the pointer is (a pointer's first report is its reference point, not a
+# motion), as a real mouse does before it is used.
 file(REMOVE ${OUT})
 file(READ ${KEYS} keys)
 string(STRIP "${keys}" keys)

@@ -3,6 +3,11 @@
 // (content/resources/Scenes/Kit/EventSetup.scene.json): the role, the two address rows, the port, the confirm button
 // and a test panel that exchanges texts with the other devices. Confirm loads the scene at build index 1. Main thread
 // only.
+//
+// The remote reaches the controls through the menu's input hub, as in a game: "qev.KitSetupNavigation" puts the
+// screen's grid navigator (`screen`) on the hub's stack when the scene starts, keeps its targets to the controls that
+// show (`controls` in order; the host-address field only while the role is not the host), and, while the role list
+// (`role`) is open, puts a second navigator (`list`) over the list's entries on top.
 
 #include "platform/scene/engine.h"
 

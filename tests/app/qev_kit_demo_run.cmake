@@ -29,13 +29,14 @@ file(READ ${OUT} head LIMIT 8 HEX)
 if(NOT head STREQUAL "89504e470d0a1a0a")
   message(FATAL_ERROR "${OUT} is not a PNG (starts ${head})")
 endif()
-# The preview (240 x 180 pixels around (480, 570)) shows the fake's four quadrants in their colours: the frames
-# come as BGR.
+# The preview (240 x 180 pixels around (480, 570)) shows the fake's quadrants in their colours, though the frames
+# come as BGR: blue and yellow below (the menu's intro dialog covers the upper half); unswizzled they would show red
+# and cyan.
 execute_process(COMMAND ${PYTHON} -c "
 import sys
 from PIL import Image
 picture = Image.open(sys.argv[1]).convert('RGB')
-expected = {(420, 525): (255, 0, 0), (540, 525): (0, 255, 0), (420, 615): (0, 0, 255), (540, 615): (255, 255, 0)}
+expected = {(420, 615): (0, 0, 255), (540, 615): (255, 255, 0)}
 for at, colour in expected.items():
     got = picture.getpixel(at)
     if any(abs(a - b) > 40 for a, b in zip(got, colour)):

@@ -1,13 +1,14 @@
-# Runs qev headless on the event-network setup scene: the keys choose the role "board" in the list, type the port
-# 6800 and press confirm; the choice must be stored in init.json, and the screen (reached again as build index 1
-# of qev's list) must show it.
+# Runs qev headless on the event-network setup scene, with the remote's keys through the menu's input hub: Return
+# closes the menu's intro dialog, opens the role list and picks "board" in it, then opens the port field, where
+# three Backspaces (four would count as the forced quit) and 8, 0, 0 make 6800, and the confirm button is pressed.
+# The choice must be stored in init.json, and a second run must join that network.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-set(keys "10:Return,15:DownArrow,20:DownArrow,25:Return,30:DownArrow,35:DownArrow,40:Backspace,42:Backspace,"
-         "44:Backspace,46:Backspace,48:Alpha6,50:Alpha8,52:Alpha0,54:Alpha0,58:DownArrow,62:Return")
+set(keys "10:Return,20:Return,30:DownArrow,40:Return,50:DownArrow,60:DownArrow,70:Return,80:Backspace,82:Backspace,"
+         "84:Backspace,90:Alpha8,92:Alpha0,94:Alpha0,100:DownArrow,110:Return")
 string(REPLACE ";" "" keys "${keys}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QEV_CACHE_DIR=${WORK}/cache QEV_DATA_DIR=${WORK}/data
-                        ${QEV} --headless --frames 80 --scene Kit/EventSetup --keys ${keys}
+                        ${QEV} --headless --frames 140 --scene Kit/EventSetup --keys ${keys}
                         --screenshot ${WORK}/setup.png
                 RESULT_VARIABLE status ERROR_VARIABLE log OUTPUT_VARIABLE out TIMEOUT 120)
 if(NOT status EQUAL 0)

@@ -121,6 +121,8 @@ class MenuManager : public CorvixEngine::SceneSingleton<MenuManager>, public Nav
     v.Field("timelimit", timelimit);
   }
   std::string TypeName() const override { return "RootScene.MenuManager"; }
+  // What the canvas's controls may bind: "ResetTimeLimit".
+  static platform::MethodTable<MenuManager> Methods();
 
   State state = State::NONE;
   const std::vector<std::string> LocalRootScenes{"Login", "Logo", "RootScene"};
@@ -156,7 +158,7 @@ class MenuManager : public CorvixEngine::SceneSingleton<MenuManager>, public Nav
   // The watches (each begun once, at the start).
   void TakeRest();
   void ForceQuit();
-  // tr_count = tr, and the rest panel hides.
+  // tr_count = tr, and the rest panel hides (its navigator leaves the hub).
   void ResetTimeLimit();
 
   // The part-list panel of the other unit kinds, and the navigator of a panel (nullptr when absent).

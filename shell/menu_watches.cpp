@@ -85,9 +85,17 @@ void MenuManager::WatchRestFocus() {
   if (MultiInputHelper* hub = mih.Get(); hub && RestNavi(panel)) hub->AttachOrTopNavi(RestNavi(panel));
 }
 
+platform::MethodTable<MenuManager> MenuManager::Methods() {
+  return {platform::MakeMethod<MenuManager>("ResetTimeLimit", &MenuManager::ResetTimeLimit)};
+}
+
 void MenuManager::ResetTimeLimit() {
   tr_count = tr();
-  if (GameObject* panel = timelimit.Get()) panel->SetActive(false);
+  GameObject* panel = timelimit.Get();
+  if (!panel) return;
+  panel->SetActive(false);
+  // A hidden panel's navigator left on top of the hub would take every key.
+  if (MultiInputHelper* hub = mih.Get(); hub && RestNavi(panel)) hub->DetachNavi(RestNavi(panel));
 }
 
 void MenuManager::ForceQuit() {

@@ -135,10 +135,14 @@ void SwallowLogged(Task<void> task) {
   }
 }
 
+// A scene jump whose load fails tells the menu that the scene change ended in the scene still active, so its
+// loading panel hides and its back action returns: the child is never left on the panel with nothing to press.
 Task<void> SceneJump(std::string scenename, bool show_loading) {
   JumpSlot slot;
+  bool began = false;
   try {
     Navigator::Menu().OnSceneChangeBegan(show_loading);
+    began = true;
     auto operation = platform::Engine::Current()->LoadScene(scenename);
     if (!operation) throw JumpFailure("load of scene", scenename, "no such scene");
     platform::TaskSource<void> loaded;
@@ -148,8 +152,18 @@ Task<void> SceneJump(std::string scenename, bool show_loading) {
     slot.Release();
     Navigator::Menu().OnSceneChangeEnded();
   } catch (...) {
-    Log::Error(fmt::format("jump to scene \"{}\" failed: {}", scenename, ErrorText(std::current_exception())));
-    throw;
+    const std::exception_ptr failure = std::current_exception();
+    Log::Error(fmt::format("jump to scene \"{}\" failed: {}", scenename, ErrorText(failure)));
+    slot.Release();
+    if (began) {
+      try {
+        Navigator::Menu().OnSceneChangeEnded();
+      } catch (const std::exception& e) {
+        Log::Error(fmt::format("the menu could not take back the scene \"{}\": {}",
+                               platform::Engine::Current()->ActiveScene().Name(), e.what()));
+      }
+    }
+    std::rethrow_exception(failure);
   }
 }
 
@@ -195,9 +209,10 @@ void Navigator::JumpTo(const std::vector<int>& loc) {
   std::optional<std::vector<std::string>> downloads;
   if (loc.size() == 2 && loc[1] == 0) downloads = std::vector<std::string>{UnitBundlePath(loc[0])};
   JumpToAsync(part.ID, "M" + std::to_string(part.unit), std::move(downloads)).ContinueWith(SwallowLogged);
+  // Written only when it rises (or is first stored): every write is a durable commit.
   platform::Settings& settings = platform::Settings::Default();
   const std::string key = ProgressKey(loc[0]);
-  settings.SetInt(key, std::max(settings.GetInt(key, 0), loc[1]));
+  if (!settings.HasKey(key) || loc[1] > settings.GetInt(key, 0)) settings.SetInt(key, loc[1]);
 }
 
 Task<void> Navigator::JumpToAsync(std::string scenename, std::string unitID,

@@ -294,8 +294,18 @@ TEST_F(JumpWithoutRootSceneTest, AFailingReturnToTheSelectionSceneIsLoggedOnceAn
   Pump([] { return !Navigator::IsJumping(); }, 200);
   Pump([] { return false; }, 30);
   EXPECT_EQ(Lines("jump to scene \"RootScene\" failed"), 1u);
-  EXPECT_EQ(menu_.events, (std::vector<std::string>{"began with loading", "began"}));
+  const std::string still = "ended in " + platform::Engine::Current()->ActiveScene().Name();
+  EXPECT_EQ(menu_.events, (std::vector<std::string>{"began with loading", "began", still}))
+      << "the menu takes back the scene still active";
   EXPECT_FALSE(Navigator::IsJumping());
+}
+
+TEST_F(JumpWithoutRootSceneTest, AFailingSceneJumpHandsTheActiveSceneBackToTheMenu) {
+  Navigator::Next();  // no location: back to a selection scene this build lacks
+  Pump([] { return !Navigator::IsJumping(); }, 200);
+  const std::string still = "ended in " + platform::Engine::Current()->ActiveScene().Name();
+  EXPECT_EQ(menu_.events, (std::vector<std::string>{"began with loading", still}));
+  EXPECT_EQ(Lines("jump to scene \"RootScene\" failed"), 1u);
 }
 
 TEST_F(JumpTest, AJumpAskedForWhileOneLoadsIsRefused) {

@@ -116,6 +116,19 @@ TEST_F(WatchTest, AfterThePanelsButtonTheCountRestartsFromTheStoredInterval) {
   EXPECT_EQ(MinutesUntilRest(30), 21);
 }
 
+TEST_F(WatchTest, ResetTimeLimitBoundByAControlRestartsTheCountAndHidesThePanel) {
+  MenuManager::SetTr(60);
+  Start("Fixture_U5_P2");
+  ASSERT_EQ(MinutesUntilRest(70), 61);
+  platform::EventList binding;  // as a control of the canvas binds it
+  ASSERT_TRUE(binding.Add(Menu(), "ResetTimeLimit"));
+  binding.Invoke();
+  EXPECT_FALSE(RestShown());
+  EXPECT_NE(TopNavi(), RestNavi()) << "its navigator left the hub with it";
+  EXPECT_EQ(Menu().tr_count, 60);
+  EXPECT_EQ(MinutesUntilRest(70), 61);
+}
+
 TEST_F(WatchTest, AStoredIntervalOtherThanTheOfferedOnesReadsAsForty) {
   struct Row {
     int stored;  // -100: none stored

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/demo_scene.h"
+#include "app/host_wiring.h"
 #include "app/key_script.h"
 #include "app/kit_demo.h"
 #include "app/kit_setup.h"
@@ -225,6 +226,7 @@ int main(int argc, char** argv) {
   CorvixEngine::RegisterComponents();
   RootScene::RegisterShellComponents();
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
+  const qev::HostWiring host(engine, options.headless, window.get());
   NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene
   qev::PrepareEventNetwork(engine);
   const std::string first_scene = options.scene.empty() ? qev::kDemoSceneName : options.scene;

@@ -127,7 +127,7 @@ void CameraTrigger::ActivePreviewTask() {
 }
 
 void CameraTrigger::SetMaterial() {
-  if (platform::Renderer2D* renderer = meshRenderer.Get()) renderer->material = material;
+  if (platform::MeshRenderer* renderer = meshRenderer.Get()) renderer->material = material;
   if (platform::Image* shown = image.Get()) shown->material = material;
 }
 
@@ -182,7 +182,7 @@ void CameraTrigger::ShowFrame(const platform::native::FramePoll& frame) {
     _h = frame.height;
     _fmt = frame.format;
     _tex = std::make_shared<platform::Texture>("camera preview", _w, _h);
-    if (material) material->main_texture = _tex;
+    if (material) material->SetTexture(platform::MeshRenderer::kMainTexture, _tex);
     if (platform::Image* shown = image.Get())
       shown->sprite = std::make_shared<platform::Sprite>(
           "camera preview", _tex, platform::PixelRect{0, 0, static_cast<float>(_w), static_cast<float>(_h)});

@@ -115,10 +115,10 @@ class CameraTrigger : public platform::Component {
   float DelayTimeOnActive = 1;  // seconds of game time; the editor offers 1 to 10
   bool NeedPreview = false;     // start the preview with each task
   // Surfaces that show the preview (optional).
-  platform::Handle<platform::Renderer2D> meshRenderer;
+  platform::Handle<platform::MeshRenderer> meshRenderer;
   platform::Handle<platform::Image> image;
   CameraResultTrigger m_cameraResultTrigger;
-  // Receives the preview texture when present; set by code, not by the scene.
+  // Receives the preview texture as its main texture ("_MainTex") when present; set by code, not by the scene.
   std::shared_ptr<platform::Material> material;
 
   // The single component of the process.

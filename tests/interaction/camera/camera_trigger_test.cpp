@@ -206,11 +206,11 @@ TEST_F(CameraTest, FakingAResultWithoutACameraFails) {
 
 TEST_F(CameraTest, TheMaterialGoesToBothSurfacesAndReceivesThePreview) {
   GameObject* quad = engine().CreateObject("Quad");
-  auto* renderer = quad->AddComponent<platform::SpriteRenderer>();
+  auto* renderer = quad->AddComponent<platform::MeshRenderer>();
   CameraTrigger* camera = Make([&](CameraTrigger& c) {
     c.NeedPreview = true;
     c.DelayTimeOnActive = 0.1f;
-    c.meshRenderer = renderer->HandleAs<platform::Renderer2D>();
+    c.meshRenderer = renderer->HandleAs<platform::MeshRenderer>();
     c.material = std::make_shared<platform::Material>("Preview");
   });
   camera->SetMaterial();
@@ -218,7 +218,10 @@ TEST_F(CameraTest, TheMaterialGoesToBothSurfacesAndReceivesThePreview) {
   EXPECT_EQ(camera->image->material, camera->material);
   SecondsUntilTask();
   h.RunFrames(3);
-  EXPECT_EQ(camera->material->main_texture, camera->PreviewTexture());
+  EXPECT_EQ(camera->material->GetTexture("_MainTex"), camera->PreviewTexture());
+  platform::Mesh drawn;
+  renderer->BuildWorldMesh(drawn);
+  EXPECT_EQ(drawn.texture, camera->PreviewTexture()) << "the quad shows the preview";
 }
 
 TEST_F(CameraTest, TheTangramTargetHoldsTheSevenPieces) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ inline void QuietLog() {
   }();
   (void)installed;
 }
+
+// The tree's content/ folder (the built-in resources, the phone pages), where the harness was built from.
+inline std::filesystem::path SourceContent() { return std::filesystem::path(QEV_FUZZ_SOURCE_DIR) / "content"; }
 
 inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};

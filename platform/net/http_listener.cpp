@@ -40,6 +40,17 @@ PendingRequest::PendingRequest(std::shared_ptr<ListenerSlot> slot) : slot_(std::
 PendingRequest::~PendingRequest() { Answer({.status = 500, .content_type = {}, .body = {}}); }
 const ListenerRequest& PendingRequest::Request() const { return slot_->request; }
 
+std::unique_ptr<PendingRequest> PendingRequest::Detached(ListenerRequest request) {
+  auto slot = std::make_shared<ListenerSlot>();
+  slot->request = std::move(request);
+  return std::make_unique<PendingRequest>(std::move(slot));
+}
+
+std::optional<ListenerAnswer> PendingRequest::Answered() const {
+  std::lock_guard lock(slot_->mutex);
+  return slot_->answer;
+}
+
 bool PendingRequest::Answer(ListenerAnswer answer) {
   std::lock_guard lock(slot_->mutex);
   if (slot_->answer || slot_->given_up) return false;
@@ -65,17 +76,22 @@ std::vector<std::pair<std::string, std::string>> ParseQuery(std::string_view que
   return pairs;
 }
 
-ListenerRequest ToListenerRequest(const httplib::Request& req) {
+}  // namespace
+
+ListenerRequest MakeListenerRequest(std::string method, std::string target, std::string body,
+                                    std::string remote_address) {
   ListenerRequest out;
-  out.method = req.method;
-  out.raw_url = req.target;
+  out.method = std::move(method);
+  out.raw_url = std::move(target);
   const auto question = out.raw_url.find('?');
   out.path = text::PercentDecodeLenient(std::string_view(out.raw_url).substr(0, question));
   if (question != std::string::npos) out.query = ParseQuery(std::string_view(out.raw_url).substr(question + 1));
-  out.body = req.body;
-  out.remote_address = req.remote_addr;
+  out.body = std::move(body);
+  out.remote_address = std::move(remote_address);
   return out;
 }
+
+namespace {
 
 bool PortTaken(const std::string& address, uint16_t port) {
   const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -106,7 +122,7 @@ struct HttpListener::Impl {
 
   void Handle(const httplib::Request& req, httplib::Response& res) {
     auto slot = std::make_shared<ListenerSlot>();
-    slot->request = ToListenerRequest(req);
+    slot->request = MakeListenerRequest(req.method, req.target, req.body, req.remote_addr);
     {
       std::lock_guard lock(mutex);
       if (stopping) {

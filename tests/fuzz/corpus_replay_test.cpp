@@ -11,7 +11,6 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/testing/content.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -30,7 +29,7 @@ std::vector<std::filesystem::path> CorpusFiles(const std::filesystem::path& fold
 }
 
 QEV_CORPUS_TEST(QEV_FUZZ_TARGET) {
-  const auto folder = platform::testing::TreeFromEnv("QEV_SOURCE_DIR") / "fuzz" / "corpus" / QEV_NAME_TEXT(QEV_FUZZ_TARGET);
+  const auto folder = std::filesystem::path(QEV_FUZZ_SOURCE_DIR) / "fuzz" / "corpus" / QEV_NAME_TEXT(QEV_FUZZ_TARGET);
   ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
   const auto files = CorpusFiles(folder);
   ASSERT_FALSE(files.empty()) << "no seeds in " << folder;

@@ -1,0 +1,174 @@
+// The phone link's request handling, fed raw HTTP requests as a phone (or anyone on the network) sends them. The
+// request line, headers and body are split as the HTTP library splits them; the listener's request path turns
+// them into the request the program sees (MakeListenerRequest), and the phone-link server routes and answers it,
+// all on this thread, without a socket. The body is also queued for the phone before the request is handled, and
+// each request is handled three times: with no listener, with a simple one and with a complex one. For every
+// request:
+//   - it is answered exactly once, 200, 404 or 500, and no answer declares a content type;
+//   - the route decides the status as the route table says (a path outside the table is 404, "/push" without a
+//     listener 500), and a file is served only from inside the web folder;
+//   - "/pull" gives printable ASCII that reads back, as JSON, to the queued strings (invalid UTF-8 replaced);
+//   - "/push" with a simple listener passes it each "op" value of the query, in order, as UTF-8.
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/json_mapper/json_data.h"
+#include "foundation/json_mapper/json_mapper.h"
+#include "fuzz/fuzz_support.h"
+#include "navigation/embedded_web_server.h"
+#include "platform/core/paths.h"
+#include "platform/core/text.h"
+#include "platform/net/http_listener.h"
+#include "platform/scene/engine.h"
+#include "platform/testing/headless_engine.h"
+
+namespace {
+
+using QEVUtils_1_0::EmbeddedWebServer;
+using qev_fuzz::Check;
+namespace net = platform::net;
+namespace web = QEVUtils_1_0::web;
+
+// What the HTTP library hands on: it answers a malformed request line itself, and a method it has no handler for.
+struct RawRequest {
+  std::string method, target, body;
+};
+
+std::optional<RawRequest> Split(std::string_view raw) {
+  const size_t line_end = raw.find("\r\n");
+  if (line_end == std::string_view::npos) return std::nullopt;
+  const std::string_view line = raw.substr(0, line_end);
+  const size_t first = line.find(' ');
+  const size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+  if (second == std::string_view::npos || line.find(' ', second + 1) != std::string_view::npos) return std::nullopt;
+  RawRequest request{std::string(line.substr(0, first)), std::string(line.substr(first + 1, second - first - 1)), {}};
+  if (!line.substr(second + 1).starts_with("HTTP/1.") || request.target.empty()) return std::nullopt;
+  static const std::vector<std::string> kHandled{"GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH"};
+  if (std::find(kHandled.begin(), kHandled.end(), request.method) == kHandled.end()) return std::nullopt;
+  const size_t headers_end = raw.find("\r\n\r\n", line_end);
+  if (headers_end != std::string_view::npos) request.body = std::string(raw.substr(headers_end + 4));
+  return request;
+}
+
+struct Stage {
+  platform::testing::HeadlessEngine h;
+  EmbeddedWebServer* server = nullptr;
+  std::vector<std::optional<std::string>> simple;  // what reached the simple listener
+  int complex_calls = 0;
+
+  Stage() {
+    qev_fuzz::QuietLog();  // after the engine, which installs a capturing sink of its own
+    platform::Paths::SetPackagedFolder(qev_fuzz::SourceContent());
+    platform::Engine::ConstructionBatch batch(h.engine());
+    server = h.engine().CreateObject("ews")->AddComponent<EmbeddedWebServer>();
+    server->SetEnabled(false);  // requests are handed to it here, never through a socket
+  }
+};
+
+Stage& TheStage() {
+  static Stage* stage = new Stage();  // one engine for the whole run
+  return *stage;
+}
+
+enum class Listening { None, Simple, Complex };
+
+bool InsideWebFolder(const std::string& path) {
+  const auto folder = std::filesystem::weakly_canonical(qev_fuzz::SourceContent() / "www");
+  const auto file = std::filesystem::weakly_canonical(qev_fuzz::SourceContent() / path);
+  const auto [end, _] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+  return end == folder.end();
+}
+
+void CheckPull(const net::ListenerAnswer& answer, const std::vector<std::optional<std::string>>& queued) {
+  Check(answer.status == 200, "/pull not answered 200");
+  for (unsigned char c : answer.body) Check(c >= 0x20 && c <= 0x7E, "/pull body is not printable ASCII");
+  std::vector<std::optional<std::string>> expected;
+  for (const auto& s : queued) expected.push_back(s ? std::optional(platform::text::SanitizeUtf8(*s)) : s);
+  std::vector<std::optional<std::string>> read;
+  try {
+    read = JsonMapper_1_0::JsonMapper::ToObject<std::vector<std::optional<std::string>>>(answer.body);
+  } catch (const JsonMapper_1_0::JsonException& e) {
+    qev_fuzz::Fail("/pull body does not read back (" + std::string(e.what()) + "): " + answer.body);
+  }
+  Check(read == expected, "/pull body reads back to other strings: " + answer.body);
+}
+
+void HandleOnce(Stage& stage, const RawRequest& raw, Listening listening) {
+  EmbeddedWebServer& server = *stage.server;
+  server._simple_handler.RemoveAllListeners();
+  server._complex_handler.RemoveAllListeners();
+  stage.simple.clear();
+  stage.complex_calls = 0;
+  if (listening == Listening::Simple)
+    server._simple_handler.AddListener([&stage](const std::optional<std::string>& v) { stage.simple.push_back(v); });
+  if (listening == Listening::Complex)
+    server._complex_handler.AddListener([&stage](const net::ListenerRequest* request) {
+      ++stage.complex_calls;
+      // The handwriting page's listener reads the body as JSON.
+      if (request) {
+        try {
+          (void)JsonMapper_1_0::JsonMapper::ToObject<JsonMapper_1_0::JsonData>(request->body);
+        } catch (const JsonMapper_1_0::JsonException&) {
+        }
+      }
+    });
+  server.pushEvent(raw.body);
+  const std::vector<std::optional<std::string>> queued = server.PushData();
+
+  auto pending = net::PendingRequest::Detached(net::MakeListenerRequest(raw.method, raw.target, raw.body));
+  const net::ListenerRequest request = pending->Request();
+  server.Handle(*pending);
+  const std::optional<net::ListenerAnswer> answer = pending->Answered();
+  Check(answer.has_value(), "a request left unanswered: " + raw.target);
+  Check(answer->status == 200 || answer->status == 404 || answer->status == 500,
+        "an answer outside 200, 404 and 500: " + std::to_string(answer->status));
+  Check(answer->content_type.empty(), "an answer declares a content type");
+
+  switch (web::RouteOf(raw.target)) {
+    case web::Route::NotFound: Check(answer->status == 404, "a path outside the table not answered 404"); break;
+    case web::Route::Index:
+      if (answer->status == 200 && listening == Listening::Simple)
+        Check(stage.simple == std::vector<std::optional<std::string>>{std::nullopt}, "no phone-joined notice");
+      break;
+    case web::Route::Static: {
+      const auto path = web::StaticFilePath(server._www_root, raw.target);
+      if (!path) Check(answer->status == 404, "a refused file path not answered 404: " + raw.target);
+      if (answer->status == 200) Check(path && InsideWebFolder(*path), "a file served from outside: " + raw.target);
+      break;
+    }
+    case web::Route::Pull: CheckPull(*answer, queued); break;
+    case web::Route::Push: {
+      Check(answer->status == (listening == Listening::None ? 500 : 200), "/push answered " +
+                                                                              std::to_string(answer->status));
+      if (listening != Listening::Simple) break;
+      const std::vector<std::string> ops = request.QueryValues("op");
+      Check(stage.simple.size() == ops.size(), "not every op reached the simple listener");
+      for (size_t i = 0; i < ops.size(); ++i) {
+        Check(stage.simple[i] == web::UnescapeOp(ops[i]), "an op changed on its way: " + ops[i]);
+        Check(platform::text::IsValidUtf8(*stage.simple[i]), "an op is not UTF-8: " + ops[i]);
+      }
+      break;
+    }
+  }
+  if (listening == Listening::Complex && web::RouteOf(raw.target) == web::Route::Push)
+    Check(stage.complex_calls == 1, "the complex listener not called once for /push");
+  // What the phone did not take stays queued; keep the queue from growing over the run.
+  if (web::RouteOf(raw.target) != web::Route::Pull) server.Handle(*net::PendingRequest::Detached(
+      net::MakeListenerRequest("GET", "/pull", {})));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Stage& stage = TheStage();
+  const auto raw = Split(qev_fuzz::AsText(data, size));
+  if (!raw) return 0;
+  for (Listening listening : {Listening::None, Listening::Simple, Listening::Complex}) HandleOnce(stage, *raw, listening);
+  return 0;
+}

@@ -1,5 +1,5 @@
-// Runs one fuzz target's harness over every file of its corpus, fuzz/corpus/<target>/. The harness checks what it
-// checks while fuzzing (a failed check aborts), and the sanitizers of the test build watch the rest.
+// Runs one fuzz target's harness over every file of its corpus, fuzz/corpus/<target>/. The harness checks
+// what it checks while fuzzing (a failed check aborts), and the sanitizers of the test build watch the rest.
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,11 @@
 #include <iterator>
 #include <vector>
 
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
-#define QEV_STRINGIFY_NAME(name) #name
-#define QEV_NAME_TEXT(name) QEV_STRINGIFY_NAME(name)
+// The case is named after the target: FuzzCorpus.<target>.
 #define QEV_CORPUS_TEST(name) TEST(FuzzCorpus, name)
 
 std::vector<std::filesystem::path> CorpusFiles(const std::filesystem::path& folder) {
@@ -29,13 +27,14 @@ std::vector<std::filesystem::path> CorpusFiles(const std::filesystem::path& fold
 }
 
 QEV_CORPUS_TEST(QEV_FUZZ_TARGET) {
-  const auto folder = std::filesystem::path(QEV_FUZZ_SOURCE_DIR) / "fuzz" / "corpus" / QEV_NAME_TEXT(QEV_FUZZ_TARGET);
+  const std::filesystem::path folder = QEV_FUZZ_CORPUS;
   ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
   const auto files = CorpusFiles(folder);
   ASSERT_FALSE(files.empty()) << "no seeds in " << folder;
   for (const auto& file : files) {
     std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     // Named before it runs: a failed check or a sanitizer report ends the process.
     std::fprintf(stderr, "replaying %s\n", file.filename().c_str());
     EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0) << file;

@@ -1,7 +1,8 @@
 // The scene document reader, fed the documents and object templates that bundles bring. Each input is parsed
 // as a scene document and as an object template; what parses is built into a headless engine with the
 // platform's own component types (UI, audio, animation), its objects live for two frames (creation hooks,
-// start, update, late update, drawing), and the scene is unloaded again. For every input:
+// start, update, late update, drawing) with a click on every button between them, and the scene is unloaded
+// again. For every input:
 //   - parsing fails only with a reason, and never throws;
 //   - building and the frames after it survive the document, whatever it holds, and leave nothing behind once
 //     the scene is unloaded (no object of its own in the persistent scene).
@@ -17,6 +18,7 @@
 #include "platform/scene/document.h"
 #include "platform/scene/engine.h"
 #include "platform/testing/headless_engine.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/ui_components.h"
 
 namespace {
@@ -49,7 +51,10 @@ platform::AssetSource Source(const std::uint8_t* data, std::size_t size, const c
 }
 
 void LiveAndUnload(platform::testing::HeadlessEngine& h) {
-  h.RunFrames(2);
+  h.RunFrames(1);
+  // A click runs the document's bindings: its methods with its arguments.
+  for (platform::Button* button : h.engine().FindObjectsOfType<platform::Button>()) button->Press();
+  h.RunFrames(1);
   h.engine().LoadSceneImmediate(kEmptyScene);
   h.RunFrames(1);
   Check(h.engine().ActiveScene().RootCount() == 0, "objects left after the scene was unloaded");

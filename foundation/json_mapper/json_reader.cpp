@@ -32,8 +32,8 @@ bool BelowEveryDouble(std::string_view number) {
   const size_t point = std::min(mantissa.find('.'), mantissa.size());
   const size_t first = mantissa.find_first_of("123456789");
   if (first == std::string_view::npos) return true;  // zero, which is never out of range
-  const std::int64_t position = first < point ? static_cast<std::int64_t>(point - first) - 1
-                                              : -static_cast<std::int64_t>(first - point);
+  const std::int64_t position =
+      first < point ? static_cast<std::int64_t>(point - first) - 1 : -static_cast<std::int64_t>(first - point);
   return position + exponent < 0;
 }
 

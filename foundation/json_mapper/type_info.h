@@ -296,12 +296,11 @@ TypeInfo Build() {
   } else if constexpr (kIsFloating<T>) {
     // A number beyond the type's range takes its largest value of that sign: as infinity it would be written
     // as null, which no floating member reads back.
-    info.floating =
-        FloatingDescription{[](const void* p) { return static_cast<double>(*static_cast<const T*>(p)); },
-                            [](void* p, double n) {
-                              constexpr double kLargest = std::numeric_limits<T>::max();
-                              *static_cast<T*>(p) = static_cast<T>(std::clamp(n, -kLargest, kLargest));
-                            }};
+    info.floating = FloatingDescription{[](const void* p) { return static_cast<double>(*static_cast<const T*>(p)); },
+                                        [](void* p, double n) {
+                                          constexpr double kLargest = std::numeric_limits<T>::max();
+                                          *static_cast<T*>(p) = static_cast<T>(std::clamp(n, -kLargest, kLargest));
+                                        }};
   } else if constexpr (Traits<T>::kGeneric == GenericDefinition::List) {
     AddVectorInterface<T>(info);
   } else if constexpr (Traits<T>::kGeneric == GenericDefinition::Set) {

@@ -1,12 +1,11 @@
-// The phone link's request handling, fed raw HTTP requests as a phone (or anyone on the network) sends them.
-// The request line, headers and body are split as the HTTP library splits them; the listener's request path
-// turns them into the request the program sees (MakeListenerRequest), and the phone-link server routes and
-// answers it, all on this thread, without a socket. The body is also queued for the phone before the request
-// is handled, and each request is handled three times: with no listener, with a simple one and with a complex
-// one. For every request:
+// The phone link's request handling, fed raw HTTP requests as a phone (or anyone on the network) sends them. The
+// request line, headers and body are split as the HTTP library splits them; the listener's request path turns them into
+// the request the program sees (MakeListenerRequest), and the phone-link server routes and answers it, all on this
+// thread, without a socket. The body is also queued for the phone before the request is handled, and each request is
+// handled three times: with no listener, with a simple one and with a complex one. For every request:
 //   - it is answered exactly once, 200, 404 or 500, and no answer declares a content type;
-//   - the route decides the status as the route table says (a path outside the table is 404, "/push" without
-//     a listener 500), and a file is served only from inside the web folder;
+//   - the route decides the status as the route table says (a path outside the table is 404, "/push" without a listener
+//     500), and a file is served only from inside the web folder;
 //   - "/pull" gives printable ASCII that reads back, as JSON, to the queued strings (invalid UTF-8 replaced);
 //   - "/push" with a simple listener passes it each "op" value of the query, in order, as UTF-8.
 
@@ -35,8 +34,8 @@ using QEVUtils_1_0::EmbeddedWebServer;
 namespace net = platform::net;
 namespace web = QEVUtils_1_0::web;
 
-// What the HTTP library hands on to its handler; Split gives nullopt for what the library answers itself (a
-// malformed request line, a method without a handler).
+// What the HTTP library hands on to its handler; Split gives nullopt for what the library answers itself (a malformed
+// request line, a method without a handler).
 struct RawRequest {
   std::string method, target, body;
 };
@@ -47,10 +46,8 @@ std::optional<RawRequest> Split(std::string_view raw) {
   const std::string_view line = raw.substr(0, line_end);
   const size_t first = line.find(' ');
   const size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
-  if (second == std::string_view::npos || line.find(' ', second + 1) != std::string_view::npos)
-    return std::nullopt;
-  RawRequest request{
-      std::string(line.substr(0, first)), std::string(line.substr(first + 1, second - first - 1)), {}};
+  if (second == std::string_view::npos || line.find(' ', second + 1) != std::string_view::npos) return std::nullopt;
+  RawRequest request{std::string(line.substr(0, first)), std::string(line.substr(first + 1, second - first - 1)), {}};
   if (!line.substr(second + 1).starts_with("HTTP/1.") || request.target.empty()) return std::nullopt;
   static const std::vector<std::string> kHandled{"GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH"};
   if (std::find(kHandled.begin(), kHandled.end(), request.method) == kHandled.end()) return std::nullopt;
@@ -109,8 +106,7 @@ void HandleOnce(Stage& stage, const RawRequest& raw, Listening listening) {
   stage.simple.clear();
   stage.complex_calls = 0;
   if (listening == Listening::Simple)
-    server._simple_handler.AddListener(
-        [&stage](const std::optional<std::string>& v) { stage.simple.push_back(v); });
+    server._simple_handler.AddListener([&stage](const std::optional<std::string>& v) { stage.simple.push_back(v); });
   if (listening == Listening::Complex)
     server._complex_handler.AddListener([&stage](const net::ListenerRequest* request) {
       ++stage.complex_calls;
@@ -135,24 +131,18 @@ void HandleOnce(Stage& stage, const RawRequest& raw, Listening listening) {
   Check(answer->content_type.empty(), "an answer declares a content type");
 
   switch (web::RouteOf(raw.target)) {
-    case web::Route::NotFound:
-      Check(answer->status == 404, "a path outside the table not answered 404");
-      break;
+    case web::Route::NotFound: Check(answer->status == 404, "a path outside the table not answered 404"); break;
     case web::Route::Index:
       if (answer->status == 200 && listening == Listening::Simple)
-        Check(stage.simple == std::vector<std::optional<std::string>>{std::nullopt},
-              "no phone-joined notice");
+        Check(stage.simple == std::vector<std::optional<std::string>>{std::nullopt}, "no phone-joined notice");
       break;
     case web::Route::Static: {
       const auto path = web::StaticFilePath(server._www_root, raw.target);
       if (!path) Check(answer->status == 404, "a refused file path not answered 404: " + raw.target);
-      if (answer->status == 200)
-        Check(path && InsideWebFolder(*path), "a file served from outside: " + raw.target);
+      if (answer->status == 200) Check(path && InsideWebFolder(*path), "a file served from outside: " + raw.target);
       break;
     }
-    case web::Route::Pull:
-      CheckPull(*answer, queued);
-      break;
+    case web::Route::Pull: CheckPull(*answer, queued); break;
     case web::Route::Push: {
       Check(answer->status == (listening == Listening::None ? 500 : 200),
             "/push answered " + std::to_string(answer->status));

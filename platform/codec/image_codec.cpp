@@ -31,8 +31,8 @@ bool PngChunksLieWithin(const uint8_t* data, size_t size) {
   if (size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0) return true;
   size_t at = sizeof kSignature;
   while (size - at >= 8) {  // length and type; then the data and a checksum
-    const uint32_t length = uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 |
-                            uint32_t{data[at + 2]} << 8 | uint32_t{data[at + 3]};
+    const uint32_t length =
+        uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 | uint32_t{data[at + 3]};
     if (length > size - at - 8) return false;
     if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
     at += 12 + size_t{length};

@@ -1,5 +1,5 @@
-// Runs one fuzz target's harness over every file of its corpus, fuzz/corpus/<target>/. The harness checks
-// what it checks while fuzzing (a failed check aborts), and the sanitizers of the test build watch the rest.
+// Runs one fuzz target's harness over every file of its corpus, fuzz/corpus/<target>/. The harness checks what it
+// checks while fuzzing (a failed check aborts), and the sanitizers of the test build watch the rest.
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,7 @@ QEV_CORPUS_TEST(QEV_FUZZ_TARGET) {
   ASSERT_FALSE(files.empty()) << "no seeds in " << folder;
   for (const auto& file : files) {
     std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // Named before it runs: a failed check or a sanitizer report ends the process.
     std::fprintf(stderr, "replaying %s\n", file.filename().c_str());
     EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0) << file;

@@ -1,11 +1,11 @@
-// The JSON object mapper's reader, fed the texts that backend replies, stored values, tables and phone
-// messages bring. For every input:
+// The JSON object mapper's reader, fed the texts that backend replies, stored values, tables and phone messages bring.
+// For every input:
 //   - reading fails only with JsonException, never with anything else;
-//   - a text that strict JSON accepts reads as a dynamic value, unless it is one of the documented refusals
-//     (nesting deeper than kMaxDepth, an integer beyond 64 bits, a repeated member name), and reads as the
-//     same value that nlohmann's parser gives;
-//   - what reads writes back as printable ASCII that reads again and writes the same text (a fixpoint), for
-//     the dynamic value and for declared types of every kind the entries handle.
+//   - a text that strict JSON accepts reads as a dynamic value, unless it is one of the documented refusals (nesting
+//     deeper than kMaxDepth, an integer beyond 64 bits, a repeated member name), and reads as the same value that
+//     nlohmann's parser gives;
+//   - what reads writes back as printable ASCII that reads again and writes the same text (a fixpoint), for the dynamic
+//     value and for declared types of every kind the entries handle.
 
 #include <nlohmann/json.hpp>
 
@@ -35,9 +35,7 @@ enum class Store { StreamingAsset, LocalFile, RemoteFile };
 template <>
 struct platform::EnumNames<Store> {
   static constexpr std::array<std::pair<Store, std::string_view>, 3> kValues{
-      {{Store::StreamingAsset, "StreamingAsset"},
-       {Store::LocalFile, "LocalFile"},
-       {Store::RemoteFile, "RemoteFile"}}};
+      {{Store::StreamingAsset, "StreamingAsset"}, {Store::LocalFile, "LocalFile"}, {Store::RemoteFile, "RemoteFile"}}};
 };
 
 namespace {
@@ -164,27 +162,22 @@ bool SameValue(const JsonData& d, const Json& j, std::string& where) {
     return false;
   };
   switch (j.type()) {
-    case Json::value_t::null:
-      return d.IsNull() || differ("null");
-    case Json::value_t::boolean:
-      return (d.IsBool() && d.BoolValue == j.get<bool>()) || differ("boolean");
+    case Json::value_t::null: return d.IsNull() || differ("null");
+    case Json::value_t::boolean: return (d.IsBool() && d.BoolValue == j.get<bool>()) || differ("boolean");
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
       return (d.IsInteger() && d.IntegerValue == j.get<std::int64_t>()) || differ("integer " + j.dump());
     case Json::value_t::number_float:
       return (d.IsFloating() && d.FloatingValue == j.get<double>()) || differ("number " + j.dump());
     case Json::value_t::string:
-      return (d.IsString() && d.StringValue == j.get_ref<const std::string&>()) ||
-             differ("string " + j.dump());
+      return (d.IsString() && d.StringValue == j.get_ref<const std::string&>()) || differ("string " + j.dump());
     case Json::value_t::array:
-      if (!d.IsArray() || d.ArrayValue.size() != j.size())
-        return differ("array of " + std::to_string(j.size()));
+      if (!d.IsArray() || d.ArrayValue.size() != j.size()) return differ("array of " + std::to_string(j.size()));
       for (size_t i = 0; i < j.size(); ++i)
         if (!SameValue(d.ArrayValue[i], j[i], where)) return false;
       return true;
     case Json::value_t::object: {
-      if (!d.IsObject() || d.ObjectValue.size() != j.size())
-        return differ("object of " + std::to_string(j.size()));
+      if (!d.IsObject() || d.ObjectValue.size() != j.size()) return differ("object of " + std::to_string(j.size()));
       auto member = d.ObjectValue.begin();
       for (auto it = j.begin(); it != j.end(); ++it, ++member) {
         if (member->first != it.key()) return differ("member " + it.key());
@@ -192,13 +185,11 @@ bool SameValue(const JsonData& d, const Json& j, std::string& where) {
       }
       return true;
     }
-    default:
-      return differ("a kind JSON does not have");
+    default: return differ("a kind JSON does not have");
   }
 }
 
-// A strict JSON text with a repeated member name in one object (nlohmann keeps the last, the mapper refuses
-// it).
+// A strict JSON text with a repeated member name in one object (nlohmann keeps the last, the mapper refuses it).
 bool HasRepeatedMember(std::string_view text) {
   bool repeated = false;
   std::vector<std::vector<std::string>> names;  // per open object
@@ -231,8 +222,7 @@ void CheckAgainstStrictJson(std::string_view text) {
     return;
   }
   std::string where;
-  Check(SameValue(*value, strict, where),
-        "read differs from strict JSON at " + where + ": " + std::string(text));
+  Check(SameValue(*value, strict, where), "read differs from strict JSON at " + where + ": " + std::string(text));
 }
 
 }  // namespace

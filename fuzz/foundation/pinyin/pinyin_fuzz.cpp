@@ -1,12 +1,11 @@
-// The pinyin conversions, fed the syllables that game tables, phone messages and composed answers bring. For
-// every input text:
-//   - UnicodeToPlain and ParsePinyin never fail, and a parse holds only table letters (a known initial,
-//     medial and final, a tone of one digit 1 to 4 or none);
-//   - PinyinToUnicode answers a repeat of its input with the same text (the second answer is the remembered
-//     one);
-//   - the marked form is UTF-8 without digits, and parses again to the spelling and tone of its input (what
-//     the games compare: initial, shown medial and shown final; the split between medial and final may differ
-//     for letter groups that are no real syllable, "yvi4" marking as "yuì").
+// The pinyin conversions, fed the syllables that game tables, phone messages and composed answers bring. For every
+// input text:
+//   - UnicodeToPlain and ParsePinyin never fail, and a parse holds only table letters (a known initial, medial and
+//     final, a tone of one digit 1 to 4 or none);
+//   - PinyinToUnicode answers a repeat of its input with the same text (the second answer is the remembered one);
+//   - the marked form is UTF-8 without digits, and parses again to the spelling and tone of its input (what the games
+//     compare: initial, shown medial and shown final; the split between medial and final may differ for letter groups
+//     that are no real syllable, "yvi4" marking as "yuì").
 
 #include <cstdint>
 #include <optional>
@@ -23,17 +22,14 @@ using PinyinDB_1_0::Pinyin;
 using PinyinDB_1_0::PinyinDB;
 using qev_fuzz::Check;
 
-std::string Shown(const Pinyin& p) {
-  return p.initial + p.medial_show + p.final_show;
-}
+std::string Shown(const Pinyin& p) { return p.initial + p.medial_show + p.final_show; }
 
 void CheckParse(const Pinyin& p, std::string_view input) {
   const std::string in(input);
   Check(p.initial.empty() || PinyinDB::IsInitial(p.initial), "initial outside the table: " + in);
   Check(p.medial.empty() || PinyinDB::IsMedial(p.medial), "medial outside the table: " + in);
   Check(PinyinDB::IsFinal(p.final), "final outside the table: " + in);
-  Check(p.tone.empty() || (p.tone.size() == 1 && p.tone[0] >= '1' && p.tone[0] <= '4'),
-        "tone not 1 to 4: " + in);
+  Check(p.tone.empty() || (p.tone.size() == 1 && p.tone[0] >= '1' && p.tone[0] <= '4'), "tone not 1 to 4: " + in);
 }
 
 }  // namespace

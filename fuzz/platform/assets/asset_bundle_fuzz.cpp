@@ -1,10 +1,9 @@
-// The asset bundle reader, fed the containers that downloads bring. Each input is opened as a bundle, and is
-// also packed, whole, as every entry of a second, sound container (so that damaged pictures, sounds and
-// documents reach their decoders past the container's checksums). Every entry is loaded as every kind its
-// name fits (text, texture, sprite, audio clip, scene document, object template), and the bundle is unloaded
-// with its objects. For every input:
-//   - a container that opens lists entries it holds, each found by its name in any letter case, and a second
-//     load of an entry gives the same object;
+// The asset bundle reader, fed the containers that downloads bring. Each input is opened as a bundle, and is also
+// packed, whole, as every entry of a second, sound container (so that damaged pictures, sounds and documents reach
+// their decoders past the container's checksums). Every entry is loaded as every kind its name fits (text, texture,
+// sprite, audio clip, scene document, object template), and the bundle is unloaded with its objects. For every input:
+//   - a container that opens lists entries it holds, each found by its name in any letter case, and a second load of an
+//     entry gives the same object;
 //   - what a load gives is whole (a texture's pixels match its size, a clip's samples its channels);
 //   - unloading takes the bundle out of the open list and releases every object loaded from it.
 
@@ -85,9 +84,8 @@ platform::Bytes StoredZip(const std::vector<std::string>& names, const std::uint
     Put(directory, length, 4);
     Put(directory, length, 4);
     Put(directory, static_cast<std::uint32_t>(name.size()), 2);
-    for (int field = 0; field < 4; ++field)
-      Put(directory, 0, 2);  // extra, comment, disk, internal attributes
-    Put(directory, 0, 4);    // external attributes
+    for (int field = 0; field < 4; ++field) Put(directory, 0, 2);  // extra, comment, disk, internal attributes
+    Put(directory, 0, 4);                                          // external attributes
     Put(directory, offset, 4);
     directory.insert(directory.end(), name.begin(), name.end());
   }
@@ -124,8 +122,7 @@ void ReadWholeBundle(platform::Bytes bytes) {
       auto asset = bundle->Load(*kind, name);
       if (!asset) continue;
       CheckWhole(*asset, name);
-      Check(bundle->Load(*kind, platform::text::ToLowerAscii(name)) == asset,
-            "a second load differs: " + name);
+      Check(bundle->Load(*kind, platform::text::ToLowerAscii(name)) == asset, "a second load differs: " + name);
       loaded.push_back(std::move(asset));
     }
   }

@@ -1,11 +1,10 @@
-// The scene document reader, fed the documents and object templates that bundles bring. Each input is parsed
-// as a scene document and as an object template; what parses is built into a headless engine with the
-// platform's own component types (UI, audio, animation), its objects live for two frames (creation hooks,
-// start, update, late update, drawing) with a click on every button between them, and the scene is unloaded
-// again. For every input:
+// The scene document reader, fed the documents and object templates that bundles bring. Each input is parsed as a scene
+// document and as an object template; what parses is built into a headless engine with the platform's own component
+// types (UI, audio, animation), its objects live for two frames (creation hooks, start, update, late update, drawing)
+// with a click on every button between them, and the scene is unloaded again. For every input:
 //   - parsing fails only with a reason, and never throws;
-//   - building and the frames after it survive the document, whatever it holds, and leave nothing behind once
-//     the scene is unloaded (no object of its own in the persistent scene).
+//   - building and the frames after it survive the document, whatever it holds, and leave nothing behind once the scene
+//     is unloaded (no object of its own in the persistent scene).
 
 #include <cstdint>
 #include <memory>

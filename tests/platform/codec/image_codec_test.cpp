@@ -45,8 +45,7 @@ TEST(ImageCodec, PngChunkLongerThanTheFileIsRefusedBeforeDecoding) {
   const size_t idat = std::string(png.begin(), png.end()).find("IDAT");  // the length stands before the type
   ASSERT_NE(idat, std::string::npos);
   auto declaring_2_gib = png;
-  for (int i = 0; i < 4; ++i)
-    declaring_2_gib[idat - 4 + i] = std::array<uint8_t, 4>{0x7F, 0xFF, 0xFF, 0xF0}[i];
+  for (int i = 0; i < 4; ++i) declaring_2_gib[idat - 4 + i] = std::array<uint8_t, 4>{0x7F, 0xFF, 0xFF, 0xF0}[i];
   const std::vector<uint8_t> cut_in_the_data(png.begin(), png.begin() + idat + 5);
   struct Case {
     const char* what;

@@ -165,8 +165,14 @@ bool SameValue(const JsonData& d, const Json& j, std::string& where) {
     case Json::value_t::null: return d.IsNull() || differ("null");
     case Json::value_t::boolean: return (d.IsBool() && d.BoolValue == j.get<bool>()) || differ("boolean");
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
       return (d.IsInteger() && d.IntegerValue == j.get<std::int64_t>()) || differ("integer " + j.dump());
+    case Json::value_t::number_unsigned: {
+      // Beyond 64-bit signed integers a dynamic value may hold the number as floating.
+      const auto u = j.get<std::uint64_t>();
+      if (u <= static_cast<std::uint64_t>(INT64_MAX))
+        return (d.IsInteger() && d.IntegerValue == static_cast<std::int64_t>(u)) || differ("integer " + j.dump());
+      return (d.IsFloating() && d.FloatingValue == static_cast<double>(u)) || differ("integer " + j.dump());
+    }
     case Json::value_t::number_float:
       return (d.IsFloating() && d.FloatingValue == j.get<double>()) || differ("number " + j.dump());
     case Json::value_t::string:

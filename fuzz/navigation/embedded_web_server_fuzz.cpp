@@ -1,9 +1,12 @@
-// The phone link's request handling, fed raw HTTP requests as a phone (or anyone on the network) sends them. The
-// request line, headers and body are split as the HTTP library splits them; the listener's request path turns them into
-// the request the program sees (MakeListenerRequest), and the phone-link server routes and answers it, all on this
-// thread, without a socket. The body is also queued for the phone before the request is handled, and each request is
-// handled three times: with no listener, with a simple one and with a complex one. For every request:
-//   - it is answered exactly once, 200, 404 or 500, and no answer declares a content type;
+// The phone link's request handling, fed the bytes of a connection as a phone (or anyone on the network) sends
+// them. The listener's request reader takes requests from the bytes, handed over in pieces of 1 to 13 bytes as a
+// socket may deliver them, under the listener's caps (a small body cap here, so that inputs reach it); each request
+// becomes the request the program sees (MakeListenerRequest), and the phone-link server routes and answers it, all on
+// this thread, without a socket. Requests follow one another while the connection is kept alive. The body is also
+// queued for the phone before the request is handled, and each request is handled three times: with no listener, with
+// a simple one and with a complex one. For every input:
+//   - the reader refuses only with the statuses it names, and never hands on a body over the cap;
+//   - each request is answered exactly once, 200, 404 or 500, and its answer head declares no content type;
 //   - the route decides the status as the route table says (a path outside the table is 404, "/push" without a listener
 //     500), and a file is served only from inside the web folder;
 //   - "/pull" gives printable ASCII that reads back, as JSON, to the queued strings (invalid UTF-8 replaced);
@@ -24,6 +27,8 @@
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "platform/net/http_listener.h"
+#include "platform/net/http_request_reader.h"
+#include "platform/net/http_wire.h"
 #include "platform/scene/engine.h"
 #include "platform/testing/headless_engine.h"
 
@@ -34,27 +39,26 @@ using QEVUtils_1_0::EmbeddedWebServer;
 namespace net = platform::net;
 namespace web = QEVUtils_1_0::web;
 
-// What the HTTP library hands on to its handler; Split gives nullopt for what the library answers itself (a malformed
-// request line, a method without a handler).
-struct RawRequest {
-  std::string method, target, body;
-};
+constexpr size_t kBodyCap = 1024;
 
-std::optional<RawRequest> Split(std::string_view raw) {
-  const size_t line_end = raw.find("\r\n");
-  if (line_end == std::string_view::npos) return std::nullopt;
-  const std::string_view line = raw.substr(0, line_end);
-  const size_t first = line.find(' ');
-  const size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
-  if (second == std::string_view::npos || line.find(' ', second + 1) != std::string_view::npos) return std::nullopt;
-  RawRequest request{std::string(line.substr(0, first)), std::string(line.substr(first + 1, second - first - 1)), {}};
-  if (!line.substr(second + 1).starts_with("HTTP/1.") || request.target.empty()) return std::nullopt;
-  static const std::vector<std::string> kHandled{"GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH"};
-  if (std::find(kHandled.begin(), kHandled.end(), request.method) == kHandled.end()) return std::nullopt;
-  const size_t headers_end = raw.find("\r\n\r\n", line_end);
-  if (headers_end != std::string_view::npos) request.body = std::string(raw.substr(headers_end + 4));
-  return request;
-}
+// The input as a client's bytes: offered in pieces of 1, 2, ... 13 bytes, then the client goes quiet.
+class PiecewiseStream final : public net::RequestStream {
+ public:
+  explicit PiecewiseStream(std::string_view bytes) : bytes_(bytes) {}
+  Fill More(Clock::time_point) override {
+    if (at_ == bytes_.size()) return Fill::Closed;
+    const size_t piece = std::min(bytes_.size() - at_, size_t{1} + pieces_++ % 13);
+    Buffer().append(bytes_.substr(at_, piece));
+    at_ += piece;
+    return Fill::Ready;
+  }
+  bool Send(std::string_view) override { return true; }
+
+ private:
+  std::string_view bytes_;
+  size_t at_ = 0;
+  size_t pieces_ = 0;
+};
 
 struct Stage {
   platform::testing::HeadlessEngine h;
@@ -99,7 +103,7 @@ void CheckPull(const net::ListenerAnswer& answer, const std::vector<std::optiona
   Check(read == expected, "/pull body reads back to other strings: " + answer.body);
 }
 
-void HandleOnce(Stage& stage, const RawRequest& raw, Listening listening) {
+void HandleOnce(Stage& stage, const net::ListenerRequest& request, Listening listening) {
   EmbeddedWebServer& server = *stage.server;
   server._simple_handler.RemoveAllListeners();
   server._complex_handler.RemoveAllListeners();
@@ -118,28 +122,31 @@ void HandleOnce(Stage& stage, const RawRequest& raw, Listening listening) {
         }
       }
     });
-  server.pushEvent(raw.body);
+  server.pushEvent(request.body);
   const std::vector<std::optional<std::string>> queued = server.PushData();
 
-  auto pending = net::PendingRequest::Detached(net::MakeListenerRequest(raw.method, raw.target, raw.body));
-  const net::ListenerRequest request = pending->Request();
+  auto pending = net::PendingRequest::Detached(request);
   server.Handle(*pending);
   const std::optional<net::ListenerAnswer> answer = pending->Answered();
-  Check(answer.has_value(), "a request left unanswered: " + raw.target);
+  Check(answer.has_value(), "a request left unanswered: " + request.raw_url);
   Check(answer->status == 200 || answer->status == 404 || answer->status == 500,
         "an answer outside 200, 404 and 500: " + std::to_string(answer->status));
-  Check(answer->content_type.empty(), "an answer declares a content type");
+  const std::string head =
+      net::wire::AnswerHead(answer->status, answer->body.size(), answer->content_type, net::wire::Closing::KeepAlive);
+  Check(platform::text::ToLowerAscii(head).find("content-type") == std::string::npos,
+        "an answer declares a content type: " + head);
 
-  switch (web::RouteOf(raw.target)) {
+  switch (web::RouteOf(request.raw_url)) {
     case web::Route::NotFound: Check(answer->status == 404, "a path outside the table not answered 404"); break;
     case web::Route::Index:
       if (answer->status == 200 && listening == Listening::Simple)
         Check(stage.simple == std::vector<std::optional<std::string>>{std::nullopt}, "no phone-joined notice");
       break;
     case web::Route::Static: {
-      const auto path = web::StaticFilePath(server._www_root, raw.target);
-      if (!path) Check(answer->status == 404, "a refused file path not answered 404: " + raw.target);
-      if (answer->status == 200) Check(path && InsideWebFolder(*path), "a file served from outside: " + raw.target);
+      const auto path = web::StaticFilePath(server._www_root, request.raw_url);
+      if (!path) Check(answer->status == 404, "a refused file path not answered 404: " + request.raw_url);
+      if (answer->status == 200)
+        Check(path && InsideWebFolder(*path), "a file served from outside: " + request.raw_url);
       break;
     }
     case web::Route::Pull: CheckPull(*answer, queued); break;
@@ -156,10 +163,10 @@ void HandleOnce(Stage& stage, const RawRequest& raw, Listening listening) {
       break;
     }
   }
-  if (listening == Listening::Complex && web::RouteOf(raw.target) == web::Route::Push)
+  if (listening == Listening::Complex && web::RouteOf(request.raw_url) == web::Route::Push)
     Check(stage.complex_calls == 1, "the complex listener not called once for /push");
   // What the phone did not take stays queued; keep the queue from growing over the run.
-  if (web::RouteOf(raw.target) != web::Route::Pull)
+  if (web::RouteOf(request.raw_url) != web::Route::Pull)
     server.Handle(*net::PendingRequest::Detached(net::MakeListenerRequest("GET", "/pull", {})));
 }
 
@@ -167,9 +174,25 @@ void HandleOnce(Stage& stage, const RawRequest& raw, Listening listening) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Stage& stage = TheStage();
-  const auto raw = Split(qev_fuzz::AsText(data, size));
-  if (!raw) return 0;
-  for (Listening listening : {Listening::None, Listening::Simple, Listening::Complex})
-    HandleOnce(stage, *raw, listening);
+  net::HttpListenerConfig config;
+  config.max_body_bytes = kBodyCap;
+  PiecewiseStream connection(qev_fuzz::AsText(data, size));
+  for (;;) {
+    net::ReadOutcome read = net::ReadRequest(connection, config);
+    if (read.kind == net::ReadOutcome::Kind::Dropped) break;
+    if (read.kind == net::ReadOutcome::Kind::Refused) {
+      static const std::vector<int> kRefusals{400, 413, 414, 431, 501, 505};
+      Check(std::find(kRefusals.begin(), kRefusals.end(), read.status) != kRefusals.end(),
+            "a request refused with " + std::to_string(read.status));
+      break;
+    }
+    Check(read.body.size() <= kBodyCap, "a body over the cap handed on");
+    const bool keeps_alive = net::wire::KeepsAlive(read.head);
+    const net::ListenerRequest request =
+        net::MakeListenerRequest(std::move(read.head.method), std::move(read.head.target), std::move(read.body));
+    for (Listening listening : {Listening::None, Listening::Simple, Listening::Complex})
+      HandleOnce(stage, request, listening);
+    if (!keeps_alive) break;
+  }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 extern char** environ;
 
@@ -140,20 +141,29 @@ std::vector<std::string> Launcher::LogLines() const {
   return log_;
 }
 
-std::string Launcher::Admin(const std::string& method, const std::string& path, const std::string& body) {
+Launcher::AdminReply Launcher::AdminRequest(const std::string& method, const std::string& path,
+                                            const std::string& body) {
   httplib::SSLClient client("127.0.0.1", port_);
   client.set_ca_cert_path(CaFile().string().c_str());
   client.enable_server_certificate_verification(options_.certificate == "server");
   client.set_connection_timeout(std::chrono::seconds(5));
   client.set_read_timeout(std::chrono::seconds(10));
   const httplib::Headers headers = {{"X-Admin-Key", admin_key_}};
-  httplib::Result result = method == "GET"    ? client.Get(path.c_str(), headers)
+  httplib::Result result = method == "GET"      ? client.Get(path.c_str(), headers)
                            : method == "DELETE" ? client.Delete(path.c_str(), headers)
+                           : method == "PUT"    ? client.Put(path.c_str(), headers, body, "application/json")
                                                 : client.Post(path.c_str(), headers, body, "application/json");
-  if (!result || result->status != 200)
-    throw std::runtime_error(fmt::format("backend admin {} {} failed: {}", method, path,
-                                         result ? std::to_string(result->status) : httplib::to_string(result.error())));
-  return result->body;
+  if (!result)
+    throw std::runtime_error(
+        fmt::format("backend admin {} {} failed: {}", method, path, httplib::to_string(result.error())));
+  return {result->status, result->body};
+}
+
+std::string Launcher::Admin(const std::string& method, const std::string& path, const std::string& body) {
+  AdminReply reply = AdminRequest(method, path, body);
+  if (reply.status != 200)
+    throw std::runtime_error(fmt::format("backend admin {} {} failed: {}", method, path, reply.status));
+  return std::move(reply.body);
 }
 
 void Launcher::SetFaults(const std::string& faults_json) { Admin("POST", "/admin/faults", faults_json); }
@@ -163,6 +173,19 @@ std::string Launcher::Requests() { return Admin("GET", "/admin/requests", ""); }
 std::string Launcher::WaitingQrSessions() { return Admin("GET", "/admin/qr_sessions", ""); }
 void Launcher::ConfirmQrLogin(const std::string& session) {
   Admin("POST", "/qr/confirm?session=" + session, "");
+}
+
+std::optional<std::string> Launcher::KeyData(int account_id, const std::string& key) {
+  const std::string path =
+      fmt::format("/admin/key_data?account_id={}&key={}", account_id, httplib::detail::encode_query_param(key));
+  const AdminReply reply = AdminRequest("GET", path, "");
+  if (reply.status == 404) return std::nullopt;
+  if (reply.status != 200) throw std::runtime_error(fmt::format("backend admin GET {} failed: {}", path, reply.status));
+  return nlohmann::json::parse(reply.body).at("data").get<std::string>();
+}
+
+void Launcher::SetKeyData(int account_id, const std::string& key, const std::string& data) {
+  Admin("PUT", "/admin/key_data", nlohmann::json{{"account_id", account_id}, {"key", key}, {"data", data}}.dump());
 }
 
 }  // namespace backend

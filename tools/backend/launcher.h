@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,8 +14,8 @@
 namespace backend {
 
 struct LaunchOptions {
-  std::filesystem::path asset_folder;   // empty: an empty temporary folder
-  std::string certificate = "server";   // the certificate of the development set to serve ("wrong-name" for tests)
+  std::filesystem::path asset_folder;  // empty: an empty temporary folder
+  std::string certificate = "server";  // the certificate of the development set to serve ("wrong-name" for tests)
   std::string sms_code = "135790";
   std::vector<std::string> extra_arguments;
 };
@@ -37,18 +38,27 @@ class Launcher {
   // Administration over HTTPS; each throws std::runtime_error unless the backend answers 200.
   void SetFaults(const std::string& faults_json);  // {"faults": [...]}
   void ClearFaults();
-  std::string Uploads();   // JSON array of the stored uploads
+  std::string Uploads();  // JSON array of the stored uploads
   // JSON array of {method, path, range, content_type, body_bytes, body, status}, oldest first; body is the JSON
   // body with its credential texts masked as "***", or null when there was none or it was not JSON.
   std::string Requests();
   void ConfirmQrLogin(const std::string& session);
   std::string WaitingQrSessions();  // JSON array of the sessions not confirmed yet, oldest first
+  // The per-user values, as the backend holds them: tests seed them and read back what the client stored.
+  std::optional<std::string> KeyData(int account_id, const std::string& key);  // nullopt: none stored
+  void SetKeyData(int account_id, const std::string& key, const std::string& data);
 
   // Everything the backend printed so far.
   std::vector<std::string> LogLines() const;
 
  private:
   void Shutdown();  // stops the process, ends the log reader, removes the temporary folder
+  struct AdminReply {
+    int status = 0;
+    std::string body;
+  };
+  AdminReply AdminRequest(const std::string& method, const std::string& path, const std::string& body);
+  // The body of a 200 reply; std::runtime_error otherwise.
   std::string Admin(const std::string& method, const std::string& path, const std::string& body);
   LaunchOptions options_;
   std::filesystem::path temp_, assets_;

@@ -189,6 +189,25 @@ TEST_F(BackendTest, KeyDataIsStoredPerAccount) {
   EXPECT_EQ(Post("/qev/v1/set_key_data", json{{"session_token", alice["session_token"]}, {"key", "k"}}).status, 400);
 }
 
+TEST_F(BackendTest, AdminSeedsAndReadsPerUserValuesOfOneAccount) {
+  const auto alice = QrLogin();
+  const int id = alice["account_id"];
+  EXPECT_EQ(backend_->KeyData(id, "stars"), std::nullopt);
+  backend_->SetKeyData(id, "stars", R"({"2":3})");
+  backend_->SetKeyData(id, "卡片 & more", R"(["妈妈"])");
+  const auto seen = Post("/qev/v1/get_key_data",
+                         json{{"session_token", alice["session_token"]}, {"app_tag", "QEV2"}, {"key", "stars"}});
+  EXPECT_EQ(seen.body, R"({"2":3})") << "the client reads what the test seeded";
+  Post("/qev/v1/set_key_data", json{{"session_token", alice["session_token"]},
+                                    {"app_tag", "QEV2"},
+                                    {"key", "diamonds"},
+                                    {"data", R"(["M4_1"])"}});
+  EXPECT_EQ(backend_->KeyData(id, "diamonds"), R"(["M4_1"])") << "the test reads what the client stored";
+  EXPECT_EQ(backend_->KeyData(id, "卡片 & more"), R"(["妈妈"])") << "keys travel escaped";
+  EXPECT_EQ(backend_->KeyData(id + 1000, "stars"), std::nullopt);
+  EXPECT_THROW(backend_->SetKeyData(id + 1000, "stars", "{}"), std::runtime_error) << "no such account";
+}
+
 TEST_F(BackendTest, AssetInformationGivesAddressSizeAndDigest) {
   const json request = AssetRequest("QEV2/v1.0.3/common.ab");
   const auto info = Post("/qev/v1/get_asset_info2", request);

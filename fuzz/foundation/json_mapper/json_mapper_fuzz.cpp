@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/config/bundle_filter.h"
 #include "foundation/json_mapper/json_data.h"
 #include "foundation/json_mapper/json_mapper.h"
 #include "foundation/json_mapper/tuple.h"
@@ -28,29 +29,7 @@ using namespace JsonMapper_1_0;
 using qev_fuzz::Check;
 using qev_fuzz::Fail;
 
-enum class Store { StreamingAsset, LocalFile, RemoteFile };
-
-}  // namespace
-
-template <>
-struct platform::EnumNames<Store> {
-  static constexpr std::array<std::pair<Store, std::string_view>, 3> kValues{
-      {{Store::StreamingAsset, "StreamingAsset"}, {Store::LocalFile, "LocalFile"}, {Store::RemoteFile, "RemoteFile"}}};
-};
-
-namespace {
-
-struct Leaf {
-  std::int32_t i = 0;
-  float f = 0;
-  std::optional<std::string> s;
-  template <typename V>
-  void Describe(V& v) {
-    v.Field("i", i);
-    v.Field("f", f);
-    v.Field("s", s);
-  }
-};
+using CorvixEngine::Tools::BundleFilter;
 
 // A member of every kind the built-in entries read.
 struct Everything {
@@ -63,16 +42,16 @@ struct Everything {
   std::string text;
   std::optional<std::string> maybe_text;
   Bytes bytes;
-  Store store = Store::StreamingAsset;
+  BundleFilter::StoreType store = BundleFilter::StoreType::StreamingAsset;
   std::vector<std::int32_t> list;
   OrderedSet<std::int32_t> set;
   OrderedMap<std::string, std::vector<std::int32_t>> by_name;
   OrderedMap<std::int32_t, std::int32_t> by_number;
   Tuple<std::string, float, std::vector<std::int32_t>> tuple;
   std::pair<std::int32_t, std::string> pair;
-  Leaf leaf;
-  std::optional<Leaf> maybe_leaf;
-  std::vector<Leaf> leaves;
+  BundleFilter filter;
+  std::optional<BundleFilter> maybe_filter;
+  std::vector<BundleFilter> filters;
   std::vector<std::vector<std::string>> table;
   JsonData any;
   template <typename V>
@@ -93,9 +72,9 @@ struct Everything {
     v.Field("by_number", by_number);
     v.Field("tuple", tuple);
     v.Field("pair", pair);
-    v.Field("leaf", leaf);
-    v.Field("maybe_leaf", maybe_leaf);
-    v.Field("leaves", leaves);
+    v.Field("filter", filter);
+    v.Field("maybe_filter", maybe_filter);
+    v.Field("filters", filters);
     v.Field("table", table);
     v.Field("any", any);
   }

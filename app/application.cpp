@@ -2,6 +2,7 @@
 
 #include "app/demo_scene.h"
 #include "app/kit_demo.h"
+#include "app/kit_setup.h"
 #include "app/placeholder_part.h"
 #include "foundation/config/app_config.h"
 #include "foundation/corvix/components.h"
@@ -14,7 +15,8 @@ namespace qev {
 
 void SetUpApplication(platform::Engine& engine) {
   RegisterDemoScene(engine);
-  RegisterKitDemo(engine);
+  RegisterKitDemo(engine);  // build index 1: where the kit's setup screen's confirm leads
+  RegisterKitSetup(engine);
   CorvixEngine::RegisterComponents();
   RootScene::RegisterShellComponents();
   platform::ComponentRegistry::Shared().Register<PlaceholderPart>("qev.PlaceholderPart");

@@ -134,7 +134,8 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
   // The loading view is caught before the selection comes (on a busy machine the download may be done by then).
   EXPECT_LT(Find(first.lines, 0, {"screenshot \"01-loading\""}), Find(first.lines, 0, {"selection: 21 cards"}));
   for (const std::string& line : first.lines) {
-    EXPECT_EQ(line.rfind("[error]", 0), std::string::npos) << line;
+    // The framework's global object notes the quit itself at the error level.
+    if (line != "[error] app quit") EXPECT_EQ(line.rfind("[error]", 0), std::string::npos) << line;
     EXPECT_EQ(line.find("no back"), std::string::npos) << line;
     EXPECT_EQ(line.find("Location invalid"), std::string::npos) << line;
   }

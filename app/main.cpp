@@ -25,6 +25,7 @@
 #include "services/backend_settings.h"
 #include "services/trace_helper.h"
 #include "shell/navigator.h"
+#include "shell/shell_components.h"
 
 namespace {
 
@@ -204,10 +205,12 @@ int main(int argc, char** argv) {
   qev::RegisterDemoScene(engine);
   qev::RegisterKitDemo(engine);
   CorvixEngine::RegisterComponents();
+  RootScene::RegisterShellComponents();
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
   NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene
   const std::string first_scene = options.scene.empty() ? qev::kDemoSceneName : options.scene;
-  if (!engine.LoadScene(first_scene)) {
+  // The first scene is active in the first frame, before anything starts (the menu reads its name then).
+  if (!engine.LoadSceneImmediate(first_scene)) {
     platform::Log::Error("qev: --scene: no scene named \"" + first_scene + "\"");
     return 2;
   }

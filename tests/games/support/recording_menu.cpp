@@ -82,7 +82,7 @@ void RecordingMenu::Set(std::string_view key, Navigator::Value value) {
     return;
   }
   Add("dialog_ok");
-  if (auto* action = std::get_if<std::function<void()>>(&value)) dialog_ok_.push_back(std::move(*action));
+  if (const std::function<void()>* action = value.Action()) dialog_ok_.push_back(*action);
 }
 
 void RecordingMenu::Do(std::string_view name, std::function<void()>) { Add("Do " + std::string(name)); }

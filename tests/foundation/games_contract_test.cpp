@@ -160,6 +160,8 @@ TEST_F(MapperForGames, RecordsReadNestedListsEscapesAndIntegersIntoFloatFields) 
   EXPECT_EQ(record.tigan_str_list, (Strings{"一共", "b"}));
   EXPECT_EQ(record.rounds, (std::vector<Strings>{{"zh", "ch"}, {"a"}}));
   EXPECT_EQ(record.jishi_time, 5.0f);
+  EXPECT_EQ(JsonMapper::ToObject<QuizRecord>(R"({"jishi_time": 100000000000000000000})").jishi_time, 1e20f)
+      << "an integer beyond 64 bits";
   EXPECT_EQ(record.stars, 2);
   EXPECT_EQ(log_->Lines(LogLevel::Warning), Strings{"field \"unknown\" not found"});
   const auto stars = JsonMapper::ToObject<JsonMapper_1_0::OrderedMap<std::string, int32_t>>(R"({"3":2,"12":1})");

@@ -12,6 +12,8 @@
 #include "platform/routine/routine.h"
 #include "platform/scene/component_registry.h"
 #include "platform/testing/content.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "shell/navigator.h"
 #include "services/cache_helper.h"
@@ -131,6 +133,28 @@ TEST_F(SupportTest, KeysReachTheGameThroughTheHubAndItsAttachedNavigator) {
   game.Tap(KeyCode::LeftArrow);
   game.Tap(KeyCode::Return);
   EXPECT_EQ(ProbeGame::clicks, (Strings{"Right", "Left"}));
+}
+
+TEST_F(SupportTest, TheShellsReachabilityCheckRunsOverTheGamesPage) {
+  game.Voice("PY03/Audios/tigan.mp3", 60);
+  StartProbe();
+  game.Menu().PressOk();
+  auto* navi = h.engine().Find("Game")->GetComponent<QEVUtils_1_0::RowMajorNavi>();
+  platform::GameObject* page = h.engine().Find("Canvas");
+  const auto first_focus = [&] {
+    navi->SetPos(0, 0);
+    h.RunFrames(1);
+  };
+  EXPECT_TRUE(game.EveryControlReachable(*page, first_focus));
+  // A button the game forgot in its navigator's targets.
+  platform::GameObject* extra = h.engine().CreateObject("Extra", page);
+  extra->AddComponent<platform::RectTransform>()->Place({0.5f, 0.5f}, {0, -250}, {200, 100});
+  extra->AddComponent<platform::Image>();
+  extra->AddComponent<platform::Button>();
+  const ::testing::AssertionResult forgotten = game.EveryControlReachable(*page, first_focus);
+  EXPECT_FALSE(forgotten);
+  EXPECT_NE(std::string(forgotten.message()).find("not reached: Extra"), std::string::npos) << forgotten.message();
+  EXPECT_TRUE(game.EveryControlReachable(*page, first_focus, {"Extra"}));
 }
 
 TEST_F(SupportTest, AVoiceNamedWithoutATestLengthKeepsItsFilesAndAMissingOneIsNothing) {

@@ -18,11 +18,11 @@
 #include "platform/ui/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
-#include "platform/ui/selectable.h"
 #include "platform/ui/ui_components.h"
 #include "services/backend_settings.h"
 #include "services/trace_helper.h"
 #include "shell/navigator.h"
+#include "tests/shell/support/reachability.h"
 #include "tools/bundle_packer/packer.h"
 
 namespace games_test {
@@ -155,11 +155,12 @@ void GameFixture::Tap(platform::KeyCode key, int frames) {
   h_.RunFrames(frames);
 }
 
-GameObject* GameFixture::Focused() const {
-  for (const platform::RaycastResult& hit : platform::RaycastAll(h_.engine(), hub_->GetPos()))
-    for (GameObject* o = hit.object; o; o = o->Parent())
-      if (o->GetComponent<platform::Button>()) return o;
-  return nullptr;
+GameObject* GameFixture::Focused() const { return shell_test::Reachability(h_, *hub_).Focused(); }
+
+::testing::AssertionResult GameFixture::EveryControlReachable(const GameObject& page,
+                                                              const std::function<void()>& to_first_focus,
+                                                              const std::vector<std::string>& outside) {
+  return shell_test::Reachability(h_, *hub_).EveryButtonReachable(page, to_first_focus, outside);
 }
 
 }  // namespace games_test

@@ -31,9 +31,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "navigation/multi_input_helper.h"
 #include "platform/assets/audio_clip.h"
@@ -93,6 +97,13 @@ class GameFixture {
   void Tap(platform::KeyCode key, int frames = 3);
   // The object under the hub's pointer that carries a button, or nullptr.
   platform::GameObject* Focused() const;
+  // The shell's remote-only check (tests/shell/support/reachability.h) over the fixture's hub: from the page's
+  // first focus, where to_first_focus puts it (placing the game's navigator, say), the four direction keys reach
+  // every active, interactable button below page and nothing outside it. outside: buttons left out by name
+  // (touch-only ones). Runs frames; the failure names what was not reached.
+  ::testing::AssertionResult EveryControlReachable(const platform::GameObject& page,
+                                                   const std::function<void()>& to_first_focus,
+                                                   const std::vector<std::string>& outside = {});
 
  private:
   bool OpenInstalled(const std::filesystem::path& local);

@@ -39,8 +39,7 @@ int RecordingMenu::PressOk() {
   std::vector<std::function<void()>> actions;
   actions.swap(dialog_ok_);
   Add("OK");
-  for (const auto& action : actions)
-    if (action) action();
+  for (const auto& action : actions) action();
   return static_cast<int>(actions.size());
 }
 
@@ -82,7 +81,7 @@ void RecordingMenu::Set(std::string_view key, Navigator::Value value) {
     return;
   }
   Add("dialog_ok");
-  if (const std::function<void()>* action = value.Action()) dialog_ok_.push_back(*action);
+  if (const auto* action = value.Action()) dialog_ok_.push_back(*action);
 }
 
 void RecordingMenu::Do(std::string_view name, std::function<void()>) { Add("Do " + std::string(name)); }

@@ -303,6 +303,7 @@ void GameController::Init() {
   if (LetterObj) LetterObj->SetActive(true);
   if (LinerenderAnimation* animator = Animator()) animator->SetLetter(key);
   currentZimu = key;
+  model_round_ = static_cast<size_t>(huihe);
   ShowMask();
   Later(1.0, [this] {
     if (LinerenderAnimation* animator = Animator()) animator->PlayAnimation(true);
@@ -375,9 +376,9 @@ bool GameController::IsUnitKey(const std::string& key) const {
 }
 
 std::optional<size_t> GameController::VoiceRound(const std::string& key) const {
-  if (!InPhoneMode())
-    return huihe < static_cast<int>(question_Lis.size()) && question_Lis[huihe] == key ? std::optional<size_t>(huihe)
-                                                                                       : std::nullopt;
+  if (!InPhoneMode())  // the round whose model is shown: the win sequence moves huihe on before its replay ends
+    return model_round_ < question_Lis.size() && question_Lis[model_round_] == key ? std::optional(model_round_)
+                                                                                   : std::nullopt;
   const auto it = std::find(question_Lis.begin(), question_Lis.end(), key);
   return it == question_Lis.end() ? std::nullopt : std::optional<size_t>(it - question_Lis.begin());
 }

@@ -246,7 +246,9 @@ class GameController : public platform::Component, public PlayMode::DoubleMode {
   std::optional<QEVUtils_1_0::EmbeddedWebServer::ComplexEvent::ListenerId> phone_listener_;
   std::vector<platform::Handle<platform::GameObject>> phone_strokes_;
   PhoneState phone_ = PhoneState::Single;
-  int mask_generation_ = 0;  // counts showings and hidings: a timed hiding is for its own showing only
+  int mask_generation_ = 0;
+  size_t model_round_ = 0;  // the round whose key the model shows  // counts showings and hidings: a timed hiding is
+                            // for its own showing only
   SnapshotTaker snapshot_taker_;
 };
 

@@ -22,9 +22,7 @@ void SetShown(GameObject* object, bool shown) {
 }  // namespace
 
 GameObject* GameController::QrFocusTarget() const {
-  if (!erweima_Panel) return nullptr;
-  if (GameObject* target = erweima_Panel->_cursorPosition.Get()) return target;
-  return erweima_Panel->gameObject().GetChild(1);
+  return erweima_Panel ? erweima_Panel->gameObject().GetChild(1) : nullptr;
 }
 
 void GameController::SetAudioEnabled(bool enabled) {

@@ -77,9 +77,9 @@ void WritingFixture::MakePlayModeStandIns() {
   qr_panel_ = Panel(engine, playmode, "QRCodePanel");
   GameObject* code = engine.CreateObject("code", qr_panel_);
   code->AddComponent<platform::RectTransform>();
+  GameObject* sw = Control(engine, qr_panel_, "switch", {1100, 200});  // second child: the focus target
   GameObject* ip = engine.CreateObject("ip", qr_panel_);
   ip->AddComponent<platform::RectTransform>();
-  GameObject* sw = Control(engine, qr_panel_, "switch", {1100, 200});
   auto* qr = qr_panel_->AddComponent<QEVUtils_1_0::QRCodePanel>();
   qr->_ews = server_->HandleAs<QEVUtils_1_0::EmbeddedWebServer>();
   qr->_buttonSwitchIP = sw->GetComponent<platform::Button>()->HandleAs<platform::Button>();

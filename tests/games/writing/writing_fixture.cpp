@@ -74,6 +74,7 @@ void WritingFixture::MakePlayModeStandIns() {
   server_ = playmode->AddComponent<QEVUtils_1_0::EmbeddedWebServer>();
   server_->_port = 0;
   server_->_bind_address = "127.0.0.1";
+  server_->_index = "write_pinyin.html";  // what the play-mode part's "SetIndex" does
   qr_panel_ = Panel(engine, playmode, "QRCodePanel");
   GameObject* code = engine.CreateObject("code", qr_panel_);
   code->AddComponent<platform::RectTransform>();

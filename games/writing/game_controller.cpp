@@ -478,7 +478,7 @@ void GameController::VideoSound() {
 
 void GameController::OnModeChanged(int) { throw Navigator::NotImplemented("GameController.OnModeChanged"); }
 
-void GameController::OnMessaged(const std::string& v) { platform::Log::Error(v); }
+void GameController::OnMessaged(std::string v) { platform::Log::Error(v); }
 
 void GameController::OnScanSucceed() { throw Navigator::NotImplemented("GameController.OnScanSucceed"); }
 

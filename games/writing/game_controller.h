@@ -44,10 +44,6 @@
 
 namespace PY_Jiayouzhan {
 
-// Takes a snapshot of what a camera sees of the phone drawing; the scene's own render path unless replaced
-// (tests). Returns nothing when it cannot.
-using SnapshotTaker = std::function<std::shared_ptr<platform::Texture>(platform::Camera& camera)>;
-
 class GameController : public platform::Component, public PlayMode::DoubleMode {
  public:
   using Pathdata = PY_Jiayouzhan::Pathdata;
@@ -182,6 +178,7 @@ class GameController : public platform::Component, public PlayMode::DoubleMode {
   void OnQuitDoubleModeNO();
   void ButtonTwoClick();
   void ButtonSelfOrTogether(int k);
+  // A snapshot of what shotCam sees of the drawing, kept in the ring of four (platform/render/camera_capture.h).
   void OnPostRender2();
   // Whether the game is in phone mode, waiting for a phone, joined by one.
   bool InPhoneMode() const { return phone_ != PhoneState::Single; }
@@ -189,12 +186,10 @@ class GameController : public platform::Component, public PlayMode::DoubleMode {
   bool PhoneJoined() const { return phone_ == PhoneState::Joined; }
   // The phone strokes now shown.
   std::vector<platform::GameObject*> PhoneStrokes() const;
-  // Replaces how snapshots are taken (nullptr: the camera's own render).
-  void SetSnapshotTaker(SnapshotTaker taker) { snapshot_taker_ = std::move(taker); }
 
   // ---- PlayMode::DoubleMode (the game wires the play-mode part's controls itself)
   void OnModeChanged(int v) override;
-  void OnMessaged(const std::string& v) override;
+  void OnMessaged(std::string v) override;
   void OnScanSucceed() override;
 
   // The answer buttons (children of AnswerPanel) in child order.
@@ -231,7 +226,6 @@ class GameController : public platform::Component, public PlayMode::DoubleMode {
   void ShowDrawing(const WriteData& drawing);
   void ClearPhoneStrokes();
   void KeepSnapshot(std::shared_ptr<platform::Texture> picture);
-  static std::shared_ptr<platform::Texture> Snapshot(platform::Camera& camera);
   template <typename F>
   void OnClick(platform::Button* button, F handler);
 
@@ -249,7 +243,6 @@ class GameController : public platform::Component, public PlayMode::DoubleMode {
   int mask_generation_ = 0;
   size_t model_round_ = 0;  // the round whose key the model shows  // counts showings and hidings: a timed hiding is
                             // for its own showing only
-  SnapshotTaker snapshot_taker_;
 };
 
 }  // namespace PY_Jiayouzhan

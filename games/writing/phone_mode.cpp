@@ -6,6 +6,7 @@
 #include "games/writing/game_controller.h"
 #include "games/writing/phone_line.h"
 #include "platform/core/log.h"
+#include "platform/render/camera_capture.h"
 #include "services/trace_helper.h"
 
 namespace PY_Jiayouzhan {
@@ -14,6 +15,11 @@ namespace {
 using platform::GameObject;
 
 constexpr size_t kKeptSnapshots = 4;
+// The snapshot: shotCam drawn at 1920 x 1080, of which the drawing's rectangle (1343 x 829 pixels, 350 from the
+// left and 250 from the bottom) becomes a 960 x 540 picture.
+constexpr int kShotWidth = 1920, kShotHeight = 1080;
+constexpr platform::PixelRect kShotRegion{350, kShotHeight - 250 - 829, 1343, 829};
+constexpr int kPictureWidth = 960, kPictureHeight = 540;
 
 void SetShown(GameObject* object, bool shown) {
   if (object) object->SetActive(shown);
@@ -119,13 +125,13 @@ void GameController::ClearPhoneStrokes() {
 
 void GameController::OnPostRender2() {
   if (!shotCam) return;
-  std::shared_ptr<platform::Texture> picture = snapshot_taker_ ? snapshot_taker_(*shotCam) : Snapshot(*shotCam);
+  std::shared_ptr<platform::Texture> frame = platform::RenderCameraToTexture(*shotCam, kShotWidth, kShotHeight);
+  if (!frame) return;
+  // The drawing's rectangle of the frame, scaled whole into the smaller picture.
+  std::shared_ptr<platform::Texture> picture = platform::CopyTextureRegion(*frame, kShotRegion, kPictureWidth,
+                                                                           kPictureHeight);
+  frame.reset();  // the frame is not kept
   if (picture) KeepSnapshot(std::move(picture));
-}
-
-std::shared_ptr<platform::Texture> GameController::Snapshot(platform::Camera&) {
-  platform::Log::Warning("writing game: no snapshot of the drawing");
-  return nullptr;
 }
 
 void GameController::KeepSnapshot(std::shared_ptr<platform::Texture> picture) {

@@ -6,6 +6,8 @@
 
 #include "games/writing/phone_line.h"
 #include "games/writing/write_data.h"
+#include "platform/render/camera_capture.h"
+#include "platform/testing/tagged_capture.h"
 #include "services/trace_helper.h"
 #include "tests/games/writing/writing_fixture.h"
 
@@ -157,30 +159,34 @@ TEST_F(PhoneMode, BadDrawingsAreAnswered400AndDrawNothing) {
 }
 
 TEST_F(PhoneMode, SixDrawingsKeepTheSnapshotsOfTheFourBeforeTheLast) {
-  int taken = 0;
-  std::weak_ptr<platform::Texture> first;
-  f.C().SetSnapshotTaker([&](platform::Camera& camera) {
-    EXPECT_EQ(&camera, f.C().shotCam.Get());
-    auto picture = std::make_shared<platform::Texture>(fmt::format("drawing {}", ++taken), 4, 4);
-    if (taken == 1) first = picture;
-    return picture;
-  });
+  platform::testing::TaggedCaptureBackend captures;
+  platform::ScopedCaptureBackend scoped(&captures);
   Join();
+  std::weak_ptr<platform::Texture> first;
   for (int drawing = 1; drawing <= 6; ++drawing) {
     ASSERT_EQ(Draw(DrawingOf(drawing % 2 ? "b" : "m")).status, 200);
-    EXPECT_EQ(taken, drawing - 1) << "a drawing is kept as a snapshot when the next one comes";
+    EXPECT_EQ(captures.Requests().size(), static_cast<size_t>(drawing - 1))
+        << "a drawing is kept as a snapshot when the next one comes";
+    if (drawing == 2) first = f.C().texLis.front();
     h.RunFrames(1);
     EXPECT_EQ(f.C().PhoneStrokes().size(), drawing % 2 ? 2u : 3u) << "the earlier drawing's strokes are gone";
   }
-  Strings shown;
-  for (const auto& image : f.C().rawImage) shown.push_back(image->texture ? image->texture->Name() : "");
-  EXPECT_EQ(shown, (Strings{"drawing 5", "drawing 4", "drawing 3", "drawing 2"}));
+  for (const auto& request : captures.Requests())
+    EXPECT_EQ(request, (platform::testing::TaggedCaptureBackend::Request{"shotCam", 1920, 1080, request.tag}));
+  std::vector<int> shown;
+  for (const auto& image : f.C().rawImage) {
+    ASSERT_NE(image->texture, nullptr);
+    EXPECT_EQ(image->texture->Width(), 960);
+    EXPECT_EQ(image->texture->Height(), 540);
+    shown.push_back(platform::testing::TaggedCaptureBackend::TagOf(*image->texture));
+  }
+  EXPECT_EQ(shown, (std::vector<int>{5, 4, 3, 2})) << "newest first";
   EXPECT_EQ(f.C().texLis.size(), 4u);
   EXPECT_TRUE(first.expired()) << "the dropped snapshot is freed";
   EXPECT_EQ(Draw(R"({"pinyin":"b","lines":[]})").status, 200);
   h.RunFrames(1);
   EXPECT_TRUE(f.C().PhoneStrokes().empty()) << "no strokes clear the drawing";
-  EXPECT_EQ(f.C().rawImage[0]->texture->Name(), "drawing 6");
+  EXPECT_EQ(platform::testing::TaggedCaptureBackend::TagOf(*f.C().rawImage[0]->texture), 6);
 }
 
 TEST_F(PhoneMode, TheReplaySpeaksOnlyForAKeyOfTheUnit) {

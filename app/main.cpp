@@ -15,6 +15,7 @@
 #include "app/key_script.h"
 #include "app/kit_demo.h"
 #include "foundation/corvix/components.h"
+#include "games/writing/writing_components.h"
 #include "platform/audio/audio_output.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
   qev::RegisterKitDemo(engine);
   CorvixEngine::RegisterComponents();
   RootScene::RegisterShellComponents();
+  PY_Jiayouzhan::RegisterWritingComponents();
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
   const qev::HostWiring host(engine, options.headless, window.get());
   NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene

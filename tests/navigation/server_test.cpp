@@ -159,7 +159,7 @@ TEST(ServerJoined, IndexNotifiesOnlyTheSimpleSlotWhenBothAreSet) {
 TEST(ServerJoined, MissingPageIs500WithoutNotice) {
   ServerFixture f;
   auto& simple = f.RecordSimple();
-  f.server->_index = "write_pinyin.html";
+  f.server->_index = "no_such_page.html";
   EXPECT_EQ(f.Get("/").status, 500);
   EXPECT_TRUE(simple.empty());
 }

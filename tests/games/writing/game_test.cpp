@@ -141,6 +141,12 @@ TEST(WritingRounds, EachStepOfTheModelSaysItsStroke) {
     const Strings played = f.Played();
     EXPECT_EQ(Strings(played.begin() + before, played.end()), c.heard) << "\"m\" is twice in the unit: heard once";
   }
+  f.C().huihe = 2;  // the second "m"
+  f.C().Init();
+  const size_t before = f.Played().size();
+  f.C().OnWriteAutoFinish();
+  const Strings played = f.Played();
+  EXPECT_EQ(Strings(played.begin() + before, played.end()), Strings{"m"}) << "its letter voice once";
 }
 
 TEST(WritingRounds, AWholeUnitEndsWithOneNextASecondAfterTheLastBlueReplayIsSeenComplete) {

@@ -78,6 +78,7 @@ TEST(PhoneModeEndToEnd, APhoneWritesBAndTheTvShowsItAndItsModel) {
   };
   f.Start();
   ASSERT_TRUE(f.UntilPicking());
+  screenshot("writing_picking");
   f.Double().Press();
   ASSERT_TRUE(f.C().WaitingForPhone());
 

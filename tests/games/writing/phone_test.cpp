@@ -189,6 +189,45 @@ TEST_F(PhoneMode, SixDrawingsKeepTheSnapshotsOfTheFourBeforeTheLast) {
   EXPECT_EQ(platform::testing::TaggedCaptureBackend::TagOf(*f.C().rawImage[0]->texture), 6);
 }
 
+// Draws the quarters of the drawing's rectangle (1343 x 829 from 350 across and 1 down) in four colours.
+class QuarterCapture final : public platform::CaptureBackend {
+ public:
+  platform::PixelImage RenderView(const platform::Camera&, const platform::DrawList&, int width, int height) override {
+    platform::PixelImage picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.resize(static_cast<size_t>(width) * height * 4, 255);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        uint8_t* p = picture.rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+        p[0] = x < 350 + 1343 / 2 ? 255 : 0;
+        p[1] = y < 1 + 829 / 2 ? 255 : 0;
+        p[2] = 0;
+      }
+    return picture;
+  }
+};
+
+TEST_F(PhoneMode, TheSnapshotHoldsTheWholeRectangleOfTheDrawing) {
+  QuarterCapture quarters;
+  platform::ScopedCaptureBackend scoped(&quarters);
+  Join();
+  ASSERT_EQ(Draw(DrawingOf("b")).status, 200);
+  ASSERT_EQ(Draw(DrawingOf("m")).status, 200);
+  ASSERT_EQ(f.C().texLis.size(), 1u);
+  const platform::Texture& picture = *f.C().texLis[0];
+  ASSERT_EQ(picture.Width(), 960);
+  ASSERT_EQ(picture.Height(), 540);
+  auto red_green = [&](int x, int y) {
+    const uint8_t* p = picture.Rgba().data() + (static_cast<size_t>(y) * 960 + x) * 4;
+    return std::pair(p[0] > 128, p[1] > 128);
+  };
+  EXPECT_EQ(red_green(470, 260), std::pair(true, true)) << "the rectangle's middle falls on the picture's";
+  EXPECT_EQ(red_green(490, 260), std::pair(false, true));
+  EXPECT_EQ(red_green(470, 280), std::pair(true, false));
+  EXPECT_EQ(red_green(955, 535), std::pair(false, false)) << "its far corner is in the picture";
+}
+
 TEST_F(PhoneMode, TheReplaySpeaksOnlyForAKeyOfTheUnit) {
   struct Case {
     const char* written;

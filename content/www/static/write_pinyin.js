@@ -7,7 +7,6 @@
 // that got the queue (tests).
 (function () {
   "use strict";
-  var POLL_MS = 500;
   var WIDTH = 800, HEIGHT = 600;
   var MAX_STROKES = 64, MAX_STROKE_POINTS = 2000, MAX_POINTS = 20000;
   var MIN_STEP = 2;  // pad units between kept points
@@ -163,34 +162,20 @@
     send(chosen, lines);
   });
 
-  // A poll that reached a server but got no queue from it: the status line says what came instead.
-  function NoQueue(message) { this.message = message; }
-
-  // Only a poll that got the queue counts as connected, and only after one does the page send.
-  function poll() {
-    fetch("/pull", { cache: "no-store" })
-      .then(function (reply) {
-        if (!reply.ok) throw new NoQueue("no answer (" + reply.status + ")");
-        return reply.json().catch(function () { throw new NoQueue("bad answer"); });
-      })
-      .then(function (items) {
-        if (!Array.isArray(items)) throw new NoQueue("bad answer");
-        statusLine.textContent = "connected";
-        var keys = keysIn(items);
-        if (keys) showKeys(keys);
-        if (autowrite !== null) {
-          var key = autowrite;
-          autowrite = null;
-          choose(key);
-          strokes = scripted(key).map(function (s) { return s.slice(); });
-          redraw();
-          return send(key, strokes);
-        }
-      })
-      .catch(function (error) { statusLine.textContent = error instanceof NoQueue ? error.message : "offline"; })
-      .then(function () { setTimeout(poll, POLL_MS); });
+  // Only after a poll that got the queue does the page send.
+  function onQueue(items) {
+    var keys = keysIn(items);
+    if (keys) showKeys(keys);
+    if (autowrite !== null) {
+      var key = autowrite;
+      autowrite = null;
+      choose(key);
+      strokes = scripted(key).map(function (s) { return s.slice(); });
+      redraw();
+      return send(key, strokes);
+    }
   }
 
   redraw();
-  poll();
+  PhoneLink.poll(statusLine, onQueue);
 })();

@@ -3,19 +3,14 @@
 // "b", and a second drawing keeps the first as a snapshot. The frames are drawn offscreen and kept in the build
 // tree (tests/games/writing/screenshots/) to be looked at.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <optional>
-#include <thread>
 
-#include "platform/core/child_process.h"
 #include "platform/render/camera_capture.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_window.h"
 #include "platform/testing/content.h"
-#include "platform/testing/temp_folder.h"
+#include "platform/testing/headless_chromium.h"
 #include "tests/games/writing/writing_fixture.h"
 
 namespace writing_test {
@@ -23,42 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FindChromium() {
-  for (const char* candidate : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
-    if (::access(candidate, X_OK) == 0) return candidate;
-  return {};
-}
-
-// The DOM the page leaves after two seconds of its time, running the game's frames meanwhile; nothing after 30 s.
-std::optional<std::string> PageAfterTwoSeconds(const std::string& chromium, const std::string& url,
-                                               const std::function<void()>& serve) {
-  platform::testing::TempFolder profile;
-  std::vector<std::string> argv = {chromium,
-                                   "--headless",
-                                   "--disable-gpu",
-                                   "--disable-quic",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--disable-dev-shm-usage",
-                                   "--user-data-dir=" + profile.Path().string(),
-                                   "--virtual-time-budget=2000",
-                                   "--dump-dom"};
-  if (::geteuid() == 0) argv.push_back("--no-sandbox");
-  argv.push_back(url);
-  platform::ChildProcess browser({.arguments = argv, .errors = platform::ChildOutput::Discard});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!browser.TryWait() && std::chrono::steady_clock::now() < deadline) {
-    serve();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (!browser.TryWait()) return std::nullopt;
-  return browser.Output();
-}
-
 TEST(PhoneModeEndToEnd, APhoneWritesBAndTheTvShowsItAndItsModel) {
-  const std::string chromium = FindChromium();
+  const std::string chromium = platform::testing::FindChromium();
   if (chromium.empty())
     GTEST_SKIP() << "chromium is not installed (Debian package chromium; scripts/setup installs it)";
   platform::testing::HeadlessEngine h;
@@ -82,8 +43,9 @@ TEST(PhoneModeEndToEnd, APhoneWritesBAndTheTvShowsItAndItsModel) {
   f.Double().Press();
   ASSERT_TRUE(f.C().WaitingForPhone());
 
-  const auto page = PageAfterTwoSeconds(
-      chromium, "http://127.0.0.1:" + std::to_string(f.Server().Port()) + "/#autowrite=b", [&] { h.RunFrames(8); });
+  const auto page = platform::testing::PageDomAfter(
+      chromium, "http://127.0.0.1:" + std::to_string(f.Server().Port()) + "/#autowrite=b", 2000,
+      [&] { h.RunFrames(8); });
   ASSERT_TRUE(page) << "chromium did not finish within 30 s";
   const std::string& dom = *page;
   EXPECT_TRUE(f.C().PhoneJoined());

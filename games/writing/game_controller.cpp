@@ -123,8 +123,8 @@ void GameController::ReadData(const std::string& unit) {
   const JsonMapper_1_0::JsonData* rounds = table.IsObject() ? table.ObjectValue.Find(unit) : nullptr;
   if (!rounds || !rounds->IsArray())
     platform::Log::Error(fmt::format("{} has no rounds for unit \"{}\"", kTable, unit));
-  for (const JsonMapper_1_0::JsonData& record :
-       rounds && rounds->IsArray() ? rounds->ArrayValue : std::vector<JsonMapper_1_0::JsonData>()) {
+  static const std::vector<JsonMapper_1_0::JsonData> kNoRounds;
+  for (const JsonMapper_1_0::JsonData& record : rounds && rounds->IsArray() ? rounds->ArrayValue : kNoRounds) {
     if (!record.IsObject()) continue;
     currentUnit_Zimu.push_back(StringMember(record, "zimu"));
     currentUnit_Bihua.push_back(StringMember(record, "bihua"));

@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "foundation/corvix/random_order.h"
 #include "foundation/corvix/resource_loader.h"
 #include "foundation/json_mapper/json_mapper.h"
 #include "games/common/unit_folder.h"
 #include "platform/assets/text_asset.h"
 #include "platform/core/log.h"
-#include "platform/core/random.h"
 #include "platform/routine/routine.h"
 #include "shell/menu_manager.h"
 
@@ -271,11 +271,9 @@ void GameController::Init() {
   SetAnswerButtonsInteractable(true);
 
   const std::vector<std::shared_ptr<platform::Sprite>>& pictures = AllQuestionImg_Lis.at(huihe);
-  std::vector<double> keys(pictures.size());
-  for (double& key : keys) key = platform::Random::Global().Value01();
   std::vector<size_t> order(pictures.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+  order = CorvixEngine::Tools::RandomOrder(std::move(order));
   for (size_t i = 0; i < buttons.size(); ++i) {
     if (i >= order.size()) {
       buttons[i]->SetActive(false);
@@ -289,6 +287,9 @@ void GameController::Init() {
         fmt::format("round {} has {} pictures for {} answer buttons", huihe, pictures.size(), buttons.size()));
 
   const std::string& key = question_Lis[huihe];
+  std::string dealt;
+  for (size_t i : order) dealt += " " + (i < xuanxiang_ImgLis[huihe].size() ? xuanxiang_ImgLis[huihe][i] : "?");
+  platform::Log::Info(fmt::format("writing game: round {} \"{}\" dealt{}", huihe, key, dealt));
   const std::optional<int> picks = PicksOf(key);
   if (!picks) {
     platform::Log::Error(fmt::format("round {}: \"{}\" is in no letter table; going on to the next round", huihe, key));

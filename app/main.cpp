@@ -14,6 +14,7 @@
 #include "app/host_wiring.h"
 #include "app/key_script.h"
 #include "app/kit_demo.h"
+#include "app/kit_setup.h"
 #include "foundation/corvix/components.h"
 #include "games/writing/writing_components.h"
 #include "platform/audio/audio_output.h"
@@ -23,6 +24,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_audio.h"
 #include "platform/render/sdl_window.h"
+#include "platform/native/native_library.h"
 #include "platform/scene/engine.h"
 #include "services/backend_settings.h"
 #include "services/trace_helper.h"
@@ -33,7 +35,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qev [--headless] [--frames N] [--keys SCRIPT] [--screenshot FILE] [--scene NAME] [--seed N]\n"
-    "           [--backend HOST:PORT] [--backend-ca FILE]\n"
+    "           [--backend HOST:PORT] [--backend-ca FILE] [--native-library PATH]\n"
     "  (no option)        opens the window and runs until it is closed\n"
     "  --headless         runs without a window or sound, as fast as it can\n"
     "  --frames N         stops after N frames\n"
@@ -54,6 +56,10 @@ constexpr const char* kUsage =
     "  --backend-ca FILE  stores FILE as the authority the backend's certificate is checked against (kept "
     "for\n"
     "                     later runs; the local backend's is build/<preset>/tools/backend/certs/ca.pem)\n"
+    "  --native-library PATH loads the camera, microphone and event-network library from PATH (default:\n"
+    "                     lib/libNative.so beside qev; the build's stand-in is\n"
+    "                     build/<preset>/platform/native/fake/libFakeNative.so)\n"
+    "Environment: QEV_DEVICE_NAME names this device on the event network (default: the host name).\n"
     "Logs go to standard error.\n";
 
 struct Options {
@@ -62,6 +68,7 @@ struct Options {
   std::string keys;
   std::string screenshot;
   std::string backend_ca;
+  std::string native_library;
   std::string scene;
   std::optional<uint64_t> seed;
   std::string backend_host;
@@ -124,6 +131,8 @@ bool ParseArgs(int argc, char** argv, Options& options) {
       }
     } else if (arg == "--backend-ca" && has_value) {
       options.backend_ca = argv[++i];
+    } else if (arg == "--native-library" && has_value) {
+      options.native_library = argv[++i];
     } else {
       platform::Log::Error("unknown or incomplete argument \"" + std::string(arg) + "\"\n" + kUsage);
       return false;
@@ -170,6 +179,14 @@ int main(int argc, char** argv) {
     }
     BackendSettings::SetCaFile(std::filesystem::absolute(options.backend_ca, ec).string());
   }
+  if (!options.native_library.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(options.native_library, ec)) {
+      platform::Log::Error("qev: --native-library: no such file \"" + options.native_library + "\"");
+      return 2;
+    }
+    platform::native::NativeLibrary::SetPath(std::filesystem::absolute(options.native_library, ec));
+  }
   if (!options.backend_host.empty()) {
     BackendSettings::SetHost(options.backend_host);
     BackendSettings::SetPort(options.backend_port);
@@ -205,13 +222,15 @@ int main(int argc, char** argv) {
   platform::RenderBackend& renderer = window ? static_cast<platform::RenderBackend&>(*window) : null_renderer;
   platform::ScopedConnection render = platform::AttachRenderer(engine, renderer);
   qev::RegisterDemoScene(engine);
-  qev::RegisterKitDemo(engine);
+  qev::RegisterKitDemo(engine);  // build index 1: where the setup screen's confirm leads
+  qev::RegisterKitSetup(engine);
   CorvixEngine::RegisterComponents();
   RootScene::RegisterShellComponents();
   PY_Jiayouzhan::RegisterWritingComponents();
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
   const qev::HostWiring host(engine, options.headless, window.get());
   NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene
+  qev::PrepareEventNetwork(engine);
   const std::string first_scene = options.scene.empty() ? qev::kDemoSceneName : options.scene;
   // The first scene is active in the first frame, before anything starts (the menu reads its name then).
   if (!engine.LoadSceneImmediate(first_scene)) {

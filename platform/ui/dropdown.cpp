@@ -5,6 +5,7 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 
 namespace platform {
 
@@ -112,6 +113,11 @@ void Dropdown::Show() {
 }
 
 void Dropdown::Hide() {
+  // A choice made with the keys leaves the selection on the drop-down, not on an entry about to go.
+  if (EventSystem* events = EventSystem::Current(); events && list_) {
+    GameObject* selected = events->CurrentSelectedGameObject();
+    if (selected && selected->IsChildOf(list_.Get())) Select();
+  }
   // Hidden at once: destruction waits for the end of the frame, and the list must not take another click.
   for (GameObject* o : {list_.Get(), blocker_.Get()})
     if (o) {

@@ -52,6 +52,7 @@ class Dropdown : public Selectable, public PointerClickHandler, public SubmitHan
   void RefreshShownValue();
 
   void Show();
+  // Closes the list; when the selection was on one of its entries, the drop-down is selected again.
   void Hide();
   bool IsExpanded() const { return static_cast<bool>(list_); }
   // The list entry buttons while expanded, in option order.

@@ -52,6 +52,22 @@ TEST(Dropdown, OptionsFromCodeAndReportsOfTheChosenIndex) {
   EXPECT_EQ(caption->GetText(), "");
 }
 
+TEST(Dropdown, AChoiceMadeWithTheKeysKeepsTheSelectionOnTheDropdown) {
+  UiFixture ui;
+  GameObject* o = ui.MakeObject("Choice", {300, 500}, {200, 40});
+  o->AddComponent<Image>();
+  auto* dropdown = o->AddComponent<Dropdown>();
+  dropdown->AddOptions({"一", "二", "三"});
+  ui.events->SetSelectedGameObject(o);
+  const int64_t f = ui.h.Frame() + 1;
+  ui.h.keys().Tap(f, KeyCode::Return).Tap(f + 2, KeyCode::DownArrow).Tap(f + 4, KeyCode::DownArrow);
+  ui.h.keys().Tap(f + 6, KeyCode::Return);
+  ui.h.RunFrames(8);
+  EXPECT_FALSE(dropdown->IsExpanded());
+  EXPECT_EQ(dropdown->Value(), 1);
+  EXPECT_EQ(ui.events->CurrentSelectedGameObject(), o);
+}
+
 struct ScrollView {
   explicit ScrollView(UiFixture& ui) {
     GameObject* view = ui.MakeObject("View", {400, 300}, {200, 200});

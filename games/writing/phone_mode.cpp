@@ -25,6 +25,12 @@ void SetShown(GameObject* object, bool shown) {
   if (object) object->SetActive(shown);
 }
 
+// The object of a component the handle holds, or nullptr.
+template <typename T>
+GameObject* ObjectOf(const platform::Handle<T>& component) {
+  return component ? &component->gameObject() : nullptr;
+}
+
 }  // namespace
 
 GameObject* GameController::QrFocusTarget() const {
@@ -50,11 +56,11 @@ void GameController::OnDoubleModeClick() {
   TraceHelper::ClickPlayTogether();
   SetAudioEnabled(false);
   phone_ = PhoneState::Waiting;
-  FocusOn({single_toggle ? &single_toggle->gameObject() : nullptr, QrFocusTarget()});
-  SetShown(double_toggle ? &double_toggle->gameObject() : nullptr, false);
-  SetShown(single_toggle ? &single_toggle->gameObject() : nullptr, true);
+  FocusOn({ObjectOf(single_toggle), QrFocusTarget()});
+  SetShown(ObjectOf(double_toggle), false);
+  SetShown(ObjectOf(single_toggle), true);
   ButtonSelfOrTogether(1);
-  SetShown(erweima_Panel ? &erweima_Panel->gameObject() : nullptr, true);
+  SetShown(ObjectOf(erweima_Panel), true);
 }
 
 void GameController::OnPhoneRequest(const platform::net::ListenerRequest* request) {
@@ -66,10 +72,10 @@ void GameController::OnPhoneRequest(const platform::net::ListenerRequest* reques
     phone_ = PhoneState::Joined;
     TraceHelper::EnterPlayTogether();
     if (_ews) _ews->pushEvent(tigan_str);
-    SetShown(erweima_Panel ? &erweima_Panel->gameObject() : nullptr, false);
+    SetShown(ObjectOf(erweima_Panel), false);
     ButtonSelfOrTogether(1);
     if (Video_Btn2) Video_Btn2->SetInteractable(false);
-    FocusOn({single_toggle ? &single_toggle->gameObject() : nullptr});
+    FocusOn({ObjectOf(single_toggle)});
     HideMask();
     Later(1.5, [this] { isPlaying = false; });
     return;
@@ -88,7 +94,7 @@ void GameController::OnPhoneRequest(const platform::net::ListenerRequest* reques
 void GameController::ShowDrawing(const WriteData& drawing) {
   letterPhone = drawing.pinyin;
   jibi_Count = static_cast<int>(drawing.lines.size());
-  FocusOn({Video_Btn2 ? &Video_Btn2->gameObject() : nullptr, single_toggle ? &single_toggle->gameObject() : nullptr});
+  FocusOn({ObjectOf(Video_Btn2), ObjectOf(single_toggle)});
   if (Video_Btn2) Video_Btn2->SetInteractable(true);
   if (timer_Num > 0) {
     OnPostRender2();
@@ -128,8 +134,8 @@ void GameController::OnPostRender2() {
   std::shared_ptr<platform::Texture> frame = platform::RenderCameraToTexture(*shotCam, kShotWidth, kShotHeight);
   if (!frame) return;
   // The drawing's rectangle of the frame, scaled whole into the smaller picture.
-  std::shared_ptr<platform::Texture> picture = platform::CopyTextureRegion(*frame, kShotRegion, kPictureWidth,
-                                                                           kPictureHeight);
+  std::shared_ptr<platform::Texture> picture =
+      platform::CopyTextureRegion(*frame, kShotRegion, kPictureWidth, kPictureHeight);
   frame.reset();  // the frame is not kept
   if (picture) KeepSnapshot(std::move(picture));
 }
@@ -143,14 +149,14 @@ void GameController::KeepSnapshot(std::shared_ptr<platform::Texture> picture) {
 
 void GameController::ButtonTwoClick() {
   if (letterPhone.empty()) return;  // nothing written yet: nothing to replay
-  SetShown(zimu_Img ? &zimu_Img->gameObject() : nullptr, false);
-  SetShown(phone4x3 ? &phone4x3->gameObject() : nullptr, true);
+  SetShown(ObjectOf(zimu_Img), false);
+  SetShown(ObjectOf(phone4x3), true);
   SetShown(lineObjParentTran.Get(), false);
   SetShown(LetterObj.Get(), true);
   if (LinerenderAnimation* animator = Animator()) animator->SetLetter(letterPhone);
   ShowMask();
   SetAudioEnabled(true);
-  FocusOn({single_toggle ? &single_toggle->gameObject() : nullptr});
+  FocusOn({ObjectOf(single_toggle)});
   if (Video_Btn2) Video_Btn2->SetInteractable(false);
   Later(1.0, [this] {
     if (LinerenderAnimation* animator = Animator()) animator->PlayAnimation(true);
@@ -161,10 +167,10 @@ void GameController::ButtonTwoClick() {
 
 void GameController::EndReplay() {
   if (rowMajorNavi) rowMajorNavi->SetEnabled(true);
-  FocusOn({Video_Btn2 ? &Video_Btn2->gameObject() : nullptr, single_toggle ? &single_toggle->gameObject() : nullptr});
+  FocusOn({ObjectOf(Video_Btn2), ObjectOf(single_toggle)});
   if (Video_Btn2) Video_Btn2->SetInteractable(true);
-  SetShown(zimu_Img ? &zimu_Img->gameObject() : nullptr, true);
-  SetShown(phone4x3 ? &phone4x3->gameObject() : nullptr, false);
+  SetShown(ObjectOf(zimu_Img), true);
+  SetShown(ObjectOf(phone4x3), false);
   SetShown(lineObjParentTran.Get(), true);
   if (GameObject* outlines = LetterObj ? LetterObj->GetChild(2) : nullptr)
     CorvixEngine::Tools::RemoveAllChildren(*outlines);
@@ -178,9 +184,9 @@ void GameController::OnSingleModeClick() {
 
 void GameController::OnQuitDoubleModeNO() {
   SetShown(MenuControl("playmode_quitDoubleModePanel"), false);
-  GameObject* single = single_toggle ? &single_toggle->gameObject() : nullptr;
+  GameObject* single = ObjectOf(single_toggle);
   if (erweima_Panel && erweima_Panel->gameObject().ActiveSelf()) FocusOn({single, QrFocusTarget()});
-  else FocusOn({Video_Btn2 ? &Video_Btn2->gameObject() : nullptr, single});
+  else FocusOn({ObjectOf(Video_Btn2), single});
 }
 
 void GameController::OnQuitDoubleModeOK() {
@@ -192,13 +198,13 @@ void GameController::OnQuitDoubleModeOK() {
   Init();
   if (LinerenderAnimation* animator = Animator()) animator->SetAllPercent(0);
   ClearPhoneStrokes();
-  SetShown(single_toggle ? &single_toggle->gameObject() : nullptr, false);
-  SetShown(double_toggle ? &double_toggle->gameObject() : nullptr, true);
+  SetShown(ObjectOf(single_toggle), false);
+  SetShown(ObjectOf(double_toggle), true);
   std::vector<GameObject*> targets = AnswerButtons();
-  targets.push_back(Video_Btn ? &Video_Btn->gameObject() : nullptr);
+  targets.push_back(ObjectOf(Video_Btn));
   targets.push_back(MenuControl("playmode_double"));
   FocusOn(targets);
-  SetShown(erweima_Panel ? &erweima_Panel->gameObject() : nullptr, false);
+  SetShown(ObjectOf(erweima_Panel), false);
   ButtonSelfOrTogether(2);
 }
 

@@ -60,7 +60,7 @@ size_t Requests(const nlohmann::json& requests, const std::string& method, const
 class FirstRun : public ::testing::Test {
  protected:
   FirstRun()
-      : backend_({platform::testing::TreeFromEnv("QEV_BINARY_DIR") / "bundles"}),
+      : backend_({.asset_folder = platform::testing::TreeFromEnv("QEV_BINARY_DIR") / "bundles"}),
         home_(fs::path(QEV_FIRST_RUN_FOLDER)) {
     fs::remove_all(home_);
     fs::create_directories(home_ / "shots");

@@ -145,6 +145,22 @@ bool ParseArgs(int argc, char** argv, Options& options) {
   return true;
 }
 
+// A headless run's screen: only the frames a screenshot reads are rasterised (a long scripted run draws a few
+// dozen instead of every one). The frame a screenshot shows is the last one handed over.
+class DrawnWhenRead final : public platform::RenderBackend {
+ public:
+  explicit DrawnWhenRead(platform::RenderBackend& screen) : screen_(screen) {}
+  void Draw(const platform::DrawList& frame) override { last_ = frame; }
+  bool SaveScreenshot(const std::filesystem::path& path, std::string& error) override {
+    screen_.Draw(last_);
+    return screen_.SaveScreenshot(path, error);
+  }
+
+ private:
+  platform::RenderBackend& screen_;
+  platform::DrawList last_;
+};
+
 // Frames with the window paced to 60 a second, or headless as fast as possible; the key script is played into the
 // scripted input and its screenshots written as they fall due. False when the script failed or a screenshot could
 // not be written.
@@ -268,7 +284,11 @@ int main(int argc, char** argv) {
   platform::ScriptedInput script;
   engine.GetInput().AddSource(&script);
   platform::NullRenderer null_renderer;
-  platform::RenderBackend& renderer = window ? static_cast<platform::RenderBackend&>(*window) : null_renderer;
+  std::optional<DrawnWhenRead> offscreen_screen;
+  if (window && options.headless) offscreen_screen.emplace(*window);
+  platform::RenderBackend& renderer = offscreen_screen ? static_cast<platform::RenderBackend&>(*offscreen_screen)
+                                      : window         ? static_cast<platform::RenderBackend&>(*window)
+                                                       : null_renderer;
   platform::ScopedConnection render = platform::AttachRenderer(engine, renderer);
   qev::SetUpApplication(engine);
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location

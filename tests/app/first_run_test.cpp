@@ -3,52 +3,25 @@
 // in the build tree (tests/app/first_run/) to be looked at.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/testing/content.h"
+#include "platform/testing/qev_process.h"
 #include "tools/backend/launcher.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct QevRun {
-  int status = -1;
-  std::vector<std::string> lines;
-};
+using platform::testing::FindLine;
+using platform::testing::QevRun;
 
-// Runs qev with the environment's data and cache folders under `home`; its standard error is the log.
 QevRun RunQev(const fs::path& home, const std::vector<std::string>& arguments) {
-  const fs::path log = home / "qev.log";
-  std::string command = "QEV_DATA_DIR='" + (home / "data").string() + "' QEV_CACHE_DIR='" + (home / "cache").string() +
-                        "' timeout 600 '" + std::string(QEV_EXECUTABLE) + "'";
-  for (const std::string& a : arguments) command += " '" + a + "'";
-  command += " 2>'" + log.string() + "' >/dev/null";
-  QevRun run;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) run.lines.push_back(line);
-  return run;
-}
-
-// The position of the first line at or after `from` that holds every fragment; lines.size() when none does.
-size_t Find(const std::vector<std::string>& lines, size_t from, std::initializer_list<const char*> fragments) {
-  for (size_t i = from; i < lines.size(); ++i) {
-    bool all = true;
-    for (const char* f : fragments) all = all && lines[i].find(f) != std::string::npos;
-    if (all) return i;
-  }
-  return lines.size();
+  return platform::testing::RunQev(QEV_EXECUTABLE, home, arguments);
 }
 
 size_t Requests(const nlohmann::json& requests, const std::string& method, const std::string& path) {
@@ -128,11 +101,11 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
   };
   size_t at = 0;
   for (const Step& step : steps) {
-    at = Find(first.lines, at, step.fragments);
+    at = FindLine(first.lines, at, step.fragments);
     ASSERT_LT(at, first.lines.size()) << step.what << ": not in the log (in this order)";
   }
   // The loading view is caught before the selection comes (on a busy machine the download may be done by then).
-  EXPECT_LT(Find(first.lines, 0, {"screenshot \"01-loading\""}), Find(first.lines, 0, {"selection: 21 cards"}));
+  EXPECT_LT(FindLine(first.lines, 0, {"screenshot \"01-loading\""}), FindLine(first.lines, 0, {"selection: 21 cards"}));
   for (const std::string& line : first.lines) {
     // The framework's global object notes the quit itself at the error level.
     if (line != "[error] app quit") {
@@ -169,8 +142,8 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
   }
   EXPECT_EQ(files, 0u) << "nothing is downloaded again";
   EXPECT_GE(infos, 1u) << "the shared bundle's digest is still checked";
-  EXPECT_LT(Find(second.lines, 0, {"selection: 21 cards"}), second.lines.size());
-  EXPECT_LT(Find(second.lines, 0, {"\"PY03_Section1\" is active; stopping"}), second.lines.size());
+  EXPECT_LT(FindLine(second.lines, 0, {"selection: 21 cards"}), second.lines.size());
+  EXPECT_LT(FindLine(second.lines, 0, {"\"PY03_Section1\" is active; stopping"}), second.lines.size());
 }
 
 }  // namespace

@@ -459,6 +459,23 @@ TEST_F(GameSelection, NavigateToOpensASubViewWithItsNavigatorNarrationAndFocusAn
   EXPECT_EQ(TopOfHub(), SelectionNavi());
 }
 
+TEST_F(GameSelection, AfterAPlainLoadAwayTheSelectionsBackActionNoLongerActs) {
+  Visit();  // the contest's way in: the engine's plain scene load, not a jump
+  ASSERT_TRUE(RootScene::MenuManager::back);
+  h.engine().RegisterScene(
+      "Loading", [](platform::Scene& scene) { scene.CreateObject("Main Camera")->AddComponent<platform::Camera>(); });
+  ASSERT_TRUE(h.engine().LoadScene("Loading"));
+  ASSERT_TRUE(h.RunUntil([&] { return h.engine().ActiveScene().Name() == "Loading"; }, 60));
+  h.RunFrames(1);
+  ASSERT_EQ(Controller(), nullptr);
+  h.audio().Clear();
+  const size_t traces = Traces().size();
+  if (RootScene::MenuManager::back) RootScene::MenuManager::back();
+  h.RunFrames(2);
+  EXPECT_TRUE(Plays().empty()) << "no quit question of the destroyed screen";
+  EXPECT_EQ(Traces().size(), traces);
+}
+
 TEST_F(GameSelection, SyncUnitsRedrawsTheCardsFromWhatTheQuizStoresAndReadsWhatItCannotParseAsEmpty) {
   using Stars = JsonMapper_1_0::OrderedMap<std::string, int>;
   Stars stars;

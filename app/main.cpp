@@ -189,9 +189,20 @@ int main(int argc, char** argv) {
 
   platform::Engine engine;
   engine.GetInput().AddSource(&script);
-  platform::NullRenderer null_renderer;
-  platform::RenderBackend& renderer = window ? static_cast<platform::RenderBackend&>(*window) : null_renderer;
-  platform::ScopedConnection render = platform::AttachRenderer(engine, renderer);
+  // Only what is shown or saved is drawn: every frame in a window; in a headless run with a screenshot the
+  // last frame alone (the last of --frames, or the one in which quit was asked for); nothing in other
+  // headless runs.
+  int64_t drawn_frame = -1;
+  platform::ScopedConnection render;
+  if (!options.headless) {
+    render = platform::AttachRenderer(engine, *window);
+  } else if (window) {
+    render = platform::AttachRenderer(engine, *window, [&engine, &drawn_frame, last = options.frames] {
+      if (engine.Time().frame != last && !engine.QuitRequested()) return false;
+      drawn_frame = engine.Time().frame;
+      return true;
+    });
+  }
   qev::RegisterDemoScene(engine);
   CorvixEngine::RegisterComponents();
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
@@ -207,8 +218,14 @@ int main(int argc, char** argv) {
 
   int status = 0;
   if (!options.screenshot.empty()) {
+    if (options.headless && drawn_frame != engine.Time().frame) {
+      // Quit came after the last frame's drawing (or no frame ran): save what that frame left.
+      platform::DrawList frame;
+      platform::CollectDrawList(engine, frame);
+      window->Draw(frame);
+    }
     std::string error;
-    if (renderer.SaveScreenshot(options.screenshot, error)) {
+    if (window->SaveScreenshot(options.screenshot, error)) {
       platform::Log::Info("qev: screenshot written to " + options.screenshot);
     } else {
       platform::Log::Error("qev: " + error);

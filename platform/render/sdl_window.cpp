@@ -227,15 +227,17 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
 }
 
 void SdlWindow::Draw(const DrawList& frame) {
+  impl_->last = frame;
+  if (!impl_->window) return;  // offscreen: nothing shows; a screenshot draws the frame
   impl_->DrawFrame(frame);
   SDL_RenderPresent(impl_->renderer);
   impl_->DropUnused();
-  impl_->last = frame;
 }
 
 bool SdlWindow::SaveScreenshot(const std::filesystem::path& path, std::string& error) {
   // Read back a fresh drawing of the last frame: what a presented buffer holds afterwards is not defined.
   impl_->DrawFrame(impl_->last);
+  impl_->DropUnused();
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, impl_->width, impl_->height, 32, SDL_PIXELFORMAT_RGBA32);
   if (!surface) {
     error = std::string("cannot make a surface: ") + SDL_GetError();

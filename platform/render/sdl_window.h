@@ -37,6 +37,7 @@ class SdlWindow final : public RenderBackend {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
+  // Offscreen, nothing shows: Draw only keeps the frame, and SaveScreenshot draws it.
   void Draw(const DrawList& frame) override;
   bool SaveScreenshot(const std::filesystem::path& path, std::string& error) override;
   // Takes the window's pending events into the engine's input (call once per frame, before RunFrame).

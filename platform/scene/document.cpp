@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/assets/resources.h"
 #include "platform/assets/text_asset.h"
@@ -206,7 +208,10 @@ class BuildContext final : public FieldContext {
   BuildContext(const Document& document, std::shared_ptr<const Document> keep_alive)
       : location_(document.Location()), bundle_(document.Bundle()), keep_alive_(std::move(keep_alive)) {}
 
-  void AddRoot(GameObject* root) { roots_.push_back({root->Name(), root}); }
+  void AddRoot(GameObject* root) {
+    roots_.push_back({root->Name(), root});
+    paths_.clear();
+  }
 
   void Error(std::string_view message) override {
     std::string line = location_ + ": ";
@@ -218,13 +223,8 @@ class BuildContext final : public FieldContext {
   void PopPlace() override { places_.pop_back(); }
 
   GameObject* FindObject(std::string_view path) override {
-    const size_t slash = path.find('/');
-    const std::string_view first = path.substr(0, slash);
-    for (const auto& [name, root] : roots_) {
-      if (name != first) continue;
-      GameObject* found = slash == std::string_view::npos ? root : root->FindChild(path.substr(slash + 1));
-      if (found) return found;
-    }
+    if (paths_.empty()) IndexPaths();
+    if (auto it = paths_.find(path); it != paths_.end()) return it->second;
     Error("no object at path \"" + std::string(path) + "\"");
     return nullptr;
   }
@@ -298,10 +298,35 @@ class BuildContext final : public FieldContext {
     return true;
   }
 
+  // Every path a reference can name, made once the objects exist (fields are read after all are built). Roots
+  // of one name are tried in order; below a root, a path follows the first child of each name.
+  void IndexPaths() {
+    for (const auto& [name, root] : roots_) {
+      paths_.try_emplace(name, root);
+      IndexChildren(*root, name);
+    }
+  }
+  void IndexChildren(const GameObject& object, const std::string& path) {
+    std::unordered_set<std::string_view> seen;
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+      GameObject* child = object.GetChild(i);
+      if (!seen.insert(child->Name()).second) continue;  // a later sibling of the same name is never reached
+      const std::string child_path = path + "/" + child->Name();
+      if (!child->Name().empty()) paths_.try_emplace(child_path, child);  // "A/" names no child
+      IndexChildren(*child, child_path);
+    }
+  }
+
+  struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+  };
+
   std::string location_;
   std::shared_ptr<AssetBundle> bundle_;
   std::shared_ptr<const Document> keep_alive_;  // templates, whose nodes the pending fields point into
   std::vector<std::pair<std::string, GameObject*>> roots_;  // named as in the document
+  std::unordered_map<std::string, GameObject*, PathHash, std::equal_to<>> paths_;
   std::vector<std::string> places_;
 };
 

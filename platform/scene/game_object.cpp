@@ -1,7 +1,10 @@
 #include "platform/scene/game_object.h"
 
-#include <algorithm>
 #include <cxxabi.h>
+#include <algorithm>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
@@ -134,9 +137,11 @@ void Lifecycle::CallFor(GameObject& root, bool include_inactive, void (Component
 }
 
 void Lifecycle::DestroyTrees(const std::vector<GameObject*>& roots) {
+  std::vector<GameObject*> taken_roots;
   std::vector<GameObject*> objects;
   for (GameObject* root : roots) {
     if (root->IsDestroyed() || root->dying_) continue;
+    taken_roots.push_back(root);
     root->VisitDepthFirst(true, [&](const GameObject& o) {
       if (!o.dying_) objects.push_back(const_cast<GameObject*>(&o));
       return true;
@@ -159,12 +164,7 @@ void Lifecycle::DestroyTrees(const std::vector<GameObject*>& roots) {
     }
     o->life_->alive = false;
   }
-  Engine* engine = objects.empty() ? nullptr : &objects.front()->engine();
-  for (GameObject* root : roots) {
-    if (std::find(objects.begin(), objects.end(), root) == objects.end()) continue;
-    auto owned = Detach(*root);
-    if (owned) engine->graveyard_objects_.push_back(std::move(owned));
-  }
+  if (!objects.empty()) DetachAll(taken_roots, objects.front()->engine().graveyard_objects_);
 }
 
 void Lifecycle::DestroyComponent(Component& c) {
@@ -188,13 +188,40 @@ void Lifecycle::SetSceneOfTree(GameObject& root, Scene* scene) {
   for (auto& child : root.children_) SetSceneOfTree(*child, scene);
 }
 
+std::vector<std::unique_ptr<GameObject>>& Lifecycle::Siblings(GameObject& object) {
+  return object.parent_ ? object.parent_->children_ : object.scene_->roots_;
+}
+
 std::unique_ptr<GameObject> Lifecycle::Detach(GameObject& object) {
-  auto& siblings = object.parent_ ? object.parent_->children_ : object.scene_->roots_;
+  auto& siblings = Siblings(object);
   auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == &object; });
   if (it == siblings.end()) return nullptr;
   auto owned = std::move(*it);
   siblings.erase(it);
   return owned;
+}
+
+void Lifecycle::DetachAll(const std::vector<GameObject*>& objects,
+                          std::vector<std::unique_ptr<GameObject>>& out) {
+  // Taking objects out one by one from a long list is quadratic (a scene unload takes every root).
+  std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> taken;
+  taken.reserve(objects.size());
+  for (GameObject* o : objects) taken.emplace(o, nullptr);
+  std::unordered_set<const std::vector<std::unique_ptr<GameObject>>*> passed;
+  for (GameObject* o : objects) {
+    auto& siblings = Siblings(*o);
+    if (!passed.insert(&siblings).second) continue;
+    size_t kept = 0;
+    for (auto& owned : siblings) {
+      if (auto it = taken.find(owned.get()); it != taken.end())
+        it->second = std::move(owned);
+      else
+        siblings[kept++].swap(owned);  // the kept ones close up, in order
+    }
+    siblings.resize(kept);
+  }
+  for (GameObject* o : objects)
+    if (auto it = taken.find(o); it != taken.end() && it->second) out.push_back(std::move(it->second));
 }
 
 // ---- GameObject ----
@@ -254,14 +281,14 @@ bool GameObject::IsChildOf(const GameObject* ancestor) const {
 }
 
 int GameObject::SiblingIndex() const {
-  const auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
+  const auto& siblings = Lifecycle::Siblings(const_cast<GameObject&>(*this));
   for (size_t i = 0; i < siblings.size(); ++i)
     if (siblings[i].get() == this) return static_cast<int>(i);
   return -1;
 }
 
 void GameObject::SetSiblingIndex(int index) {
-  auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
+  auto& siblings = Lifecycle::Siblings(*this);
   const int current = SiblingIndex();
   if (current < 0) return;
   auto owned = std::move(siblings[current]);
@@ -288,6 +315,7 @@ void GameObject::SetParent(GameObject* parent, bool keep_world) {
   else
     scene->roots_.push_back(std::move(owned));
   Lifecycle::SetSceneOfTree(*this, scene);
+  ++transform_epoch_;
   if (keep_world) {
     const Mat4 parent_inverse = parent ? parent->WorldToLocal() : Mat4::Identity();
     local_position_ = parent_inverse.MultiplyPoint(world.MultiplyPoint({0, 0, 0}));
@@ -319,9 +347,18 @@ Vec3 GameObject::LossyScale() const {
   return parent_ ? Vec3::Scale(parent_->LossyScale(), local_scale_) : local_scale_;
 }
 
+namespace {
+// Numbers from 1 for the dynamic component types, in the order they are first attached.
+uint32_t TypeNumber(const std::type_info& type) {
+  static std::unordered_map<std::type_index, uint32_t> numbers;
+  return numbers.try_emplace(type, static_cast<uint32_t>(numbers.size() + 1)).first->second;
+}
+}  // namespace
+
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.object_ = this;
+  c.type_number_ = TypeNumber(typeid(c));
   components_.push_back(std::move(component));
   if (!IsDestroyed()) Lifecycle::Activate(c);
 }

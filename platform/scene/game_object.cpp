@@ -336,7 +336,7 @@ Mat4 GameObject::LocalToWorld() const {
 Vec3 GameObject::Position() const { return parent_ ? parent_->TransformPoint(local_position_) : local_position_; }
 
 void GameObject::SetPosition(Vec3 world) {
-  local_position_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 Quat GameObject::Rotation() const { return parent_ ? parent_->Rotation() * LocalRotation() : LocalRotation(); }

@@ -1,11 +1,18 @@
-# Runs qev headless with a key script that presses the second demo button, and checks the log and the PNG.
+# Runs qev headless with a key script and a screenshot, and checks the log and the PNG. ARGS and LINES (lists,
+# separated by "|") override the default run: 120 frames pressing the second demo button.
+if(NOT DEFINED ARGS)
+  set(ARGS "--frames|120|--keys|40:RightArrow,70:Return")
+  set(LINES "qev demo: clicked Settings|qev: ran 120 frames")
+endif()
+string(REPLACE "|" ";" ARGS "${ARGS}")
+string(REPLACE "|" ";" LINES "${LINES}")
 file(REMOVE ${OUT})
-execute_process(COMMAND ${QEV} --headless --frames 120 --keys "40:RightArrow,70:Return" --screenshot ${OUT}
+execute_process(COMMAND ${QEV} --headless ${ARGS} --screenshot ${OUT}
                 RESULT_VARIABLE status ERROR_VARIABLE log OUTPUT_VARIABLE out TIMEOUT 120)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "qev exited with ${status}:\n${log}")
 endif()
-foreach(line "qev demo: clicked Settings" "qev: ran 120 frames" "qev: screenshot written to")
+foreach(line ${LINES} "qev: screenshot written to")
   string(FIND "${log}" "${line}" found)
   if(found EQUAL -1)
     message(FATAL_ERROR "the log lacks \"${line}\":\n${log}")

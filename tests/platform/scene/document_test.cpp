@@ -228,6 +228,42 @@ TEST_F(SceneDocuments, BadContentIsOneErrorNamingTheDocumentAndThePlaceAndTheRes
   }
 }
 
+TEST_F(SceneDocuments, ObjectPathsTryRootsOfOneNameInOrderAndTheFirstOfEqualSiblingsBelow) {
+  const std::string objects = R"({"name": "A", "tag": "a1", "children": [{"name": "B", "tag": "b1"},
+      {"name": "B", "tag": "b2", "children": [{"name": "C", "tag": "c2"}]}]},
+    {"name": "A", "tag": "a2", "children": [{"name": "D", "tag": "d2"},
+      {"name": "B", "tag": "b3", "children": [{"name": "C", "tag": "c3"}]}]})";
+  const struct {
+    const char* path;
+    const char* tag;  // of the object found; nullptr: none, an error
+  } cases[] = {
+      {"A", "a1"},      {"A/B", "b1"},   {"A/D", "d2"},
+      {"A/B/C", "c3"},  // the second B of the first root is never reached
+      {"A/X", nullptr}, {"A/", nullptr}, {"B", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    HeadlessEngine run;
+    const std::string text = R"({"objects": [)" + objects +
+                             R"(, {"name": "Ref", "components": [{"type": "Spinner",
+        "fields": {"target": ")" +
+                             c.path + R"("}}]}]})";
+    std::string error;
+    auto doc = SceneDocument::Parse({"paths", "paths", Bytes(text.begin(), text.end()), {}}, error);
+    ASSERT_NE(doc, nullptr) << error;
+    doc->Build(run.engine().ActiveScene());
+    GameObject* target = run.engine().Find("Ref")->GetComponent<Spinner>()->target.Get();
+    if (c.tag) {
+      ASSERT_NE(target, nullptr);
+      EXPECT_EQ(target->Tag(), c.tag);
+      EXPECT_TRUE(run.log().Lines(LogLevel::Error).empty());
+    } else {
+      EXPECT_EQ(target, nullptr);
+      EXPECT_TRUE(run.log().Contains("no object at path \"" + std::string(c.path) + "\""));
+    }
+  }
+}
+
 TEST_F(SceneDocuments, RectsAndDisabledComponentsAreBuiltAsWritten) {
   const std::string text = R"({"objects": [{"name": "Panel", "rect": {"size": [200, 50]},
       "components": [{"type": "sample.Counter", "enabled": false}, {"type": "sample.Spinner"}]}]})";

@@ -1,6 +1,9 @@
 #include "app/key_script.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "platform/input/key_names.h"
@@ -15,24 +18,75 @@ bool ParseCount(std::string_view text, long long& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+bool ParseCoordinate(std::string_view text, float& value) {
+  if (text.empty() || text.size() > 32) return false;
+  const std::string copy(text);
+  char* end = nullptr;
+  const double v = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || !std::isfinite(v)) return false;
+  value = static_cast<float>(v);
+  return true;
+}
+
+std::optional<platform::PointerEvent::Kind> PointerStep(std::string_view name) {
+  if (name == "PointerDown") return platform::PointerEvent::Kind::ButtonDown;
+  if (name == "PointerMove") return platform::PointerEvent::Kind::Move;
+  if (name == "PointerUp") return platform::PointerEvent::Kind::ButtonUp;
+  return std::nullopt;
+}
+
+std::vector<std::string_view> SplitCommas(std::string_view script) {
+  std::vector<std::string_view> tokens;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = script.find(',', start);
+    tokens.push_back(script.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    if (comma == std::string_view::npos) return tokens;
+    start = comma + 1;
+  }
+}
+
 }  // namespace
 
-bool ParseKeyScript(std::string_view script, platform::ScriptedInput& keys, std::string& error) {
-  struct Tap {
+bool ParseKeyScript(std::string_view script, platform::ScriptedInput& input, std::string& error, int screen_height) {
+  struct Step {
     long long frame;
+    bool is_key;
     platform::KeyCode key;
     long long hold;
+    platform::PointerEvent pointer;
   };
-  std::vector<Tap> taps;
-  size_t start = 0;
-  while (start <= script.size()) {
-    const size_t comma = script.find(',', start);
-    const std::string_view entry = script.substr(start, comma == std::string_view::npos ? comma : comma - start);
-    start = comma == std::string_view::npos ? script.size() + 1 : comma + 1;
-    if (entry.empty() && taps.empty() && comma == std::string_view::npos) break;  // an empty script
+  std::vector<Step> steps;
+  if (script.empty()) return true;
+  const std::vector<std::string_view> tokens = SplitCommas(script);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const std::string_view entry = tokens[i];
     const size_t colon = entry.find(':');
-    const std::string_view frame_text = entry.substr(0, colon);
-    std::string_view key_text = colon == std::string_view::npos ? std::string_view() : entry.substr(colon + 1);
+    long long frame = 0;
+    if (colon == std::string_view::npos || !ParseCount(entry.substr(0, colon), frame) || frame < 1) {
+      error = "key script entry \"" + std::string(entry) + "\": expected FRAME:KEY with a frame from 1";
+      return false;
+    }
+    std::string_view key_text = entry.substr(colon + 1);
+    if (const size_t at = key_text.find('@'); at != std::string_view::npos) {
+      const auto kind = PointerStep(key_text.substr(0, at));
+      const std::string_view y_text = i + 1 < tokens.size() ? tokens[i + 1] : std::string_view();
+      const std::string whole = std::string(entry) + (i + 1 < tokens.size() ? "," + std::string(y_text) : "");
+      if (!kind) {
+        error = "key script entry \"" + whole + "\": unknown pointer step \"" + std::string(key_text.substr(0, at)) +
+                "\" (PointerDown, PointerMove or PointerUp)";
+        return false;
+      }
+      float x = 0, y = 0;
+      if (!ParseCoordinate(key_text.substr(at + 1), x) || !ParseCoordinate(y_text, y)) {
+        error = "key script entry \"" + whole + "\": a pointer step needs @X,Y in pixels from the top left";
+        return false;
+      }
+      ++i;  // Y was the next token
+      steps.push_back(
+          {frame, false, platform::KeyCode::None, 0, {*kind, {x, static_cast<float>(screen_height) - y}, 0}});
+      continue;
+    }
     long long hold = 1;
     if (const size_t star = key_text.find('*'); star != std::string_view::npos) {
       if (!ParseCount(key_text.substr(star + 1), hold) || hold < 1) {
@@ -41,19 +95,17 @@ bool ParseKeyScript(std::string_view script, platform::ScriptedInput& keys, std:
       }
       key_text = key_text.substr(0, star);
     }
-    long long frame = 0;
-    if (colon == std::string_view::npos || !ParseCount(frame_text, frame) || frame < 1) {
-      error = "key script entry \"" + std::string(entry) + "\": expected FRAME:KEY with a frame from 1";
-      return false;
-    }
     const auto key = platform::EnumFromName<platform::KeyCode>(key_text);
     if (!key || *key == platform::KeyCode::None) {
       error = "key script entry \"" + std::string(entry) + "\": unknown key \"" + std::string(key_text) + "\"";
       return false;
     }
-    taps.push_back({frame, *key, hold});
+    steps.push_back({frame, true, *key, hold, {}});
   }
-  for (const Tap& t : taps) keys.Tap(t.frame, t.key, static_cast<int>(t.hold));
+  for (const Step& s : steps) {
+    if (s.is_key) input.Tap(s.frame, s.key, static_cast<int>(s.hold));
+    else input.Pointer(s.frame, s.pointer);
+  }
   return true;
 }
 

@@ -1,8 +1,8 @@
 // qev: the application. For now it shows the demo scene; the application's own start-up replaces it later.
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,6 +12,7 @@
 
 #include "app/demo_scene.h"
 #include "app/key_script.h"
+#include "app/kit_demo.h"
 #include "foundation/corvix/components.h"
 #include "platform/audio/audio_output.h"
 #include "platform/core/clock.h"
@@ -32,15 +33,22 @@ constexpr const char* kUsage =
     "  (no option)        opens the window and runs until it is closed\n"
     "  --headless         runs without a window or sound, as fast as it can\n"
     "  --frames N         stops after N frames\n"
-    "  --keys SCRIPT      presses keys at given frames: entries FRAME:KEY or FRAME:KEY*HOLD, separated by commas,\n"
-    "                     e.g. \"30:RightArrow,60:Return\" taps the right arrow at frame 30 and Return at frame 60;\n"
-    "                     keys: LeftArrow RightArrow UpArrow DownArrow Return KeypadEnter Escape Backspace A..Z\n"
-    "                     Alpha0..Alpha9 PageUp PageDown Space ...\n"
+    "  --keys SCRIPT      presses keys and drives the pointer at given frames: entries FRAME:KEY or\n"
+    "                     FRAME:KEY*HOLD, separated by commas,\n"
+    "                     e.g. \"30:RightArrow,60:Return\" taps the right arrow at frame 30 and Return at "
+    "frame 60;\n"
+    "                     keys: LeftArrow RightArrow UpArrow DownArrow Return KeypadEnter Escape Backspace "
+    "A..Z\n"
+    "                     Alpha0..Alpha9 PageUp PageDown Space ...; pointer steps FRAME:PointerDown@X,Y,\n"
+    "                     FRAME:PointerMove@X,Y and FRAME:PointerUp@X,Y press, move and release the primary\n"
+    "                     button at X, Y pixels from the top left (as in a screenshot)\n"
     "  --screenshot FILE  writes the last frame as a PNG (headless runs draw offscreen for it)\n"
     "  --scene NAME       starts at the scene NAME instead of the first one\n"
-    "  --seed N           seeds the global random source with the whole number N, so a run deals the same each time\n"
+    "  --seed N           seeds the global random source with the whole number N, so a run deals the same "
+    "each time\n"
     "  --backend HOST:PORT talks to the backend at HOST:PORT (kept for later runs; default 127.0.0.1:4430)\n"
-    "  --backend-ca FILE  stores FILE as the authority the backend's certificate is checked against (kept for\n"
+    "  --backend-ca FILE  stores FILE as the authority the backend's certificate is checked against (kept "
+    "for\n"
     "                     later runs; the local backend's is build/<preset>/tools/backend/certs/ca.pem)\n"
     "Logs go to standard error.\n";
 
@@ -204,6 +212,7 @@ int main(int argc, char** argv) {
     });
   }
   qev::RegisterDemoScene(engine);
+  qev::RegisterKitDemo(engine);
   CorvixEngine::RegisterComponents();
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
   NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene

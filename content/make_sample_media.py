@@ -50,6 +50,10 @@ def quadrants(width, height):
 
 
 png("resources/Pictures/star.png", 4, 4, quadrants(4, 4))
+# A unit square and a unit disc at 100 pixels a unit, white to be tinted by the scenes that draw them.
+png("resources/Pictures/white.png", 100, 100, lambda x, y: (255, 255, 255, 255))
+png("resources/Pictures/disc.png", 100, 100,
+    lambda x, y: (255, 255, 255, 255 if (x - 49.5) ** 2 + (y - 49.5) ** 2 <= 50 ** 2 else 0))
 tone("resources/Sounds/tone.wav", 0.25, 440)
 write("resources/Texts/bom_note.txt", "\ufeffhello with a mark".encode("utf-8"))
 

@@ -2,9 +2,7 @@
 
 #include <exception>
 
-#include "navigation/dynamic_navi.h"
 #include "navigation/multi_input_helper.h"
-#include "navigation/row_major_navi.h"
 #include "platform/assets/resources.h"
 #include "platform/core/log.h"
 #include "platform/scene/document.h"
@@ -22,15 +20,19 @@ Navigator::MAsset& EmptyAsset() {
   return asset;
 }
 
-// A navigator handed over as any of the pointer kinds callers hold.
+// A navigator handed over as an interface pointer, or as a component that implements the interface.
 QEVUtils_1_0::ICursorNavi* AsNavigator(const std::any& args) {
-  using namespace QEVUtils_1_0;
+  using QEVUtils_1_0::ICursorNavi;
   if (const auto* p = std::any_cast<ICursorNavi*>(&args)) return *p;
-  if (const auto* p = std::any_cast<CursorNaviBase*>(&args)) return *p;
-  if (const auto* p = std::any_cast<RowMajorNavi*>(&args)) return *p;
-  if (const auto* p = std::any_cast<DynamicNavi*>(&args)) return *p;
-  if (const auto* p = std::any_cast<DummyNavi*>(&args)) return *p;
+  if (const auto* p = std::any_cast<platform::Component*>(&args)) return dynamic_cast<ICursorNavi*>(*p);
   return nullptr;
+}
+
+template <typename I>
+std::optional<platform::Handle<platform::Component>> ComponentHandleOf(I* object) {
+  auto* component = dynamic_cast<platform::Component*>(object);
+  if (!component) return std::nullopt;
+  return component->SelfHandle();
 }
 
 // The one lookup of the menu canvas template among the built-in resources.
@@ -40,35 +42,55 @@ std::shared_ptr<platform::ObjectTemplate> LoadMenuCanvasTemplate() {
 
 }  // namespace
 
-Navigator::IMenu& Navigator::Menu() { return menu_ ? *menu_ : EmptyMenu(); }
+Navigator::IMenu& Navigator::Menu() {
+  IMenu* menu = menu_.Get();
+  return menu ? *menu : EmptyMenu();
+}
 
-void Navigator::SetMenu(IMenu* menu) { menu_ = menu; }
+void Navigator::SetMenu(IMenu* menu) {
+  menu_ = {menu, ComponentHandleOf(menu)};
+}
 
-Navigator::IAsset& Navigator::Asset() { return asset_ ? *asset_ : EmptyAsset(); }
+bool Navigator::HasMenu() {
+  return menu_.Get() != nullptr;
+}
 
-void Navigator::SetAsset(IAsset* asset) { asset_ = asset; }
+Navigator::IAsset& Navigator::Asset() {
+  IAsset* asset = asset_.Get();
+  return asset ? *asset : EmptyAsset();
+}
+
+void Navigator::SetAsset(IAsset* asset) {
+  asset_ = {asset, ComponentHandleOf(asset)};
+}
 
 std::shared_ptr<Navigator::IMObject> Navigator::Register(std::string_view name) {
   std::shared_ptr<IMObject> object = Menu().Register(name);
   return object ? object : EMObject::Shared();
 }
 
-std::any Navigator::Do(std::string_view name, const std::any& args, const std::function<void(std::any)>&) {
+std::any Navigator::DoAction(std::string_view name, const std::any& args,
+                             const std::function<void(std::any)>&) {
   const bool attach = name == "AttachCursorNavi";
   if (!attach && name != "DetachCursorNavi") return {};
   QEVUtils_1_0::ICursorNavi* navi = AsNavigator(args);
   auto* hub = Get<QEVUtils_1_0::MultiInputHelper>("MultiInputHelper");
   if (!navi || !hub) return {};
-  if (attach) hub->AttachNavi(navi, -1);
-  else hub->DetachNavi(navi);
+  if (attach)
+    hub->AttachNavi(navi, -1);
+  else
+    hub->DetachNavi(navi);
   return {};
 }
 
-void Navigator::LinkedListPushList(const std::vector<Part>& parts) { linkedList.assign(parts.begin(), parts.end()); }
+void Navigator::LinkedListPushList(const std::vector<Part>& parts) {
+  linkedList.assign(parts.begin(), parts.end());
+}
 
 void Navigator::Reset() {
-  menu_ = nullptr;
-  asset_ = nullptr;
+  menu_ = {};
+  asset_ = {};
+  jumping_ = false;
   LessonInfo.reset();
   Location.clear();
   PrevLocation.clear();

@@ -1,13 +1,27 @@
 #pragma once
-// The navigator facade: the one static meeting point between every scene and the shell. A scene never holds the
-// in-game menu or the asset provider: it asks the facade, by string key, for a menu object, a member of one, a
-// component on one, or a menu action, and for the media of the current lesson part. While nothing is registered,
-// do-nothing objects answer, so a scene started on its own never fails on a missing menu. The facade also keeps the
-// lesson state of the run: the lesson table, the current and previous location and the unit id.
+// The navigator facade: the one static meeting point between every scene and the shell. A scene never holds
+// the in-game menu or the asset provider: it asks the facade, by string key, for a menu object, a member of
+// one, a component on one, or a menu action, and for the media of the current lesson part. While nothing is
+// registered, do-nothing objects answer, so a scene started on its own never fails on a missing menu. The
+// facade also keeps the lesson state of the run (the lesson table, the current and previous location, the
+// unit id) and makes every change of scene (the jumps below).
 //
-// Everything here is static, lives for the whole run and is touched only on the main thread. Registered menus and
-// asset providers are not owned: they stay registered while they live (the menu lives for the whole run) and a
-// provider that goes away first registers nullptr. Reset() puts everything back as at start (tests).
+// Everything here is static, lives for the whole run and is touched only on the main thread. Registered menus
+// and asset providers are not owned. One that is a component is held through its handle: once destroyed it
+// reads as unregistered, so a menu destroyed without unregistering never leaves the facade pointing at freed
+// memory. Any other registered object must outlive its registration (or register nullptr first). Reset() puts
+// everything back as at start (tests).
+//
+// Jumps. JumpTo enters the lesson part at a location [unit index, part index]: the unit's bundle is
+// downloaded on its first part, the part's scene is loaded while the menu shows the mean progress of the
+// downloads and the load, class timing opens, and the furthest part reached is stored under "progress_{unit
+// index}". Next ends the running part and enters the next one of its unit, or returns to "RootScene" after
+// the last. JumpToScene loads a scene outside the lesson table. One jump loads at a time: a jump asked for
+// while one loads is refused with a log line (a double confirm would fetch the same bundle twice). A failed
+// download or scene load is logged with its step and the bundle or scene, stops the progress report and
+// returns the shell to "RootScene" without the loading panel; a failing return is logged and not retried.
+// Download progress arrives on worker threads and is handed over through atomics; the jump itself resumes on
+// the main thread.
 
 #include <any>
 #include <cstdint>
@@ -18,13 +32,27 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "navigation/cursor_navi.h"
 #include "platform/assets/asset.h"
 #include "platform/core/describe.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/handle.h"
+#include "platform/task/task.h"
+
+namespace navigator_detail {
+// A registration with the facade: the object and, when it is a component, its handle.
+template <typename I>
+struct Registration {
+  I* object = nullptr;
+  std::optional<platform::Handle<platform::Component>> component;
+  I* Get() const { return component && !component->Get() ? nullptr : object; }
+};
+}  // namespace navigator_detail
 
 class Navigator {
  public:
@@ -51,7 +79,8 @@ class Navigator {
   };
 
   struct Part {
-    Part(std::string scenename, std::string param) : scenename(std::move(scenename)), param(std::move(param)) {}
+    Part(std::string scenename, std::string param)
+        : scenename(std::move(scenename)), param(std::move(param)) {}
     std::string scenename;
     std::string param;
   };
@@ -74,7 +103,7 @@ class Navigator {
    public:
     virtual ~IMObject() = default;
     virtual IMObject& Inject(std::string_view key, Value param) = 0;  // as Set; returns itself
-    virtual platform::GameObject* Get(std::string_view name) = 0;       // a member, or nullptr
+    virtual platform::GameObject* Get(std::string_view name) = 0;     // a member, or nullptr
     virtual void Set(std::string_view key, Value value) = 0;
     // Calls the named operation of the menu part the object carries; returns itself.
     virtual IMObject& Do(std::string_view name, std::vector<std::any> args) = 0;
@@ -152,14 +181,17 @@ class Navigator {
 
   // The registered menu, else a do-nothing one.
   static IMenu& Menu();
+  // Registers the menu (nullptr: none). A menu that is a component reads as unregistered once destroyed.
   static void SetMenu(IMenu* menu);
-  static bool HasMenu() { return menu_ != nullptr; }
-  // The registered asset provider, else a do-nothing one; a later registration replaces an earlier one.
+  static bool HasMenu();
+  // The registered asset provider, else a do-nothing one; a later registration replaces an earlier one. A
+  // provider that is a component reads as unregistered once destroyed.
   static IAsset& Asset();
   static void SetAsset(IAsset* asset);
 
   // Lesson state (Location and PrevLocation: empty, or [unit index, part index] from 0).
-  static inline std::optional<std::vector<std::vector<GameParam>>> LessonInfo;  // per unit index, parts in order
+  static inline std::optional<std::vector<std::vector<GameParam>>>
+      LessonInfo;  // per unit index, parts in order
   static inline std::vector<int> Location;
   static inline std::vector<int> PrevLocation;
   static inline std::optional<std::string> Param;  // "M" + unit of the part being played
@@ -176,22 +208,67 @@ class Navigator {
   }
   static void Set(std::string_view key, Value value) { Menu().Set(key, std::move(value)); }
   static void Do(std::string_view name, std::function<void()> cb) { Menu().Do(name, std::move(cb)); }
-  // Navigator actions, names compared exactly: "AttachCursorNavi" puts the focus navigator args (a pointer to
-  // QEVUtils_1_0::ICursorNavi or to one of the navigator components) on top of the input hub's stack,
-  // "DetachCursorNavi" takes it off. Any other name, an args that is no navigator, or no hub: nothing. Always
-  // returns an empty value; cb is never called.
-  static std::any Do(std::string_view name, const std::any& args, const std::function<void(std::any)>& cb);
+  // Navigator actions, names compared exactly: "AttachCursorNavi" puts the focus navigator args on top of the
+  // input hub's stack, "DetachCursorNavi" takes it off. args is a pointer to any focus navigator (any class
+  // that implements QEVUtils_1_0::ICursorNavi, a game's own navigator included), or a std::any holding an
+  // ICursorNavi* or a platform::Component* that is one. Any other name, an args that is no navigator, or no
+  // hub: nothing. Always returns an empty value; cb is never called.
+  template <typename A>
+  static std::any Do(std::string_view name, A&& args, const std::function<void(std::any)>& cb) {
+    using Arg = std::remove_cvref_t<A>;
+    if constexpr (std::is_pointer_v<Arg> &&
+                  std::is_base_of_v<QEVUtils_1_0::ICursorNavi, std::remove_pointer_t<Arg>>)
+      return DoAction(name, std::any(static_cast<QEVUtils_1_0::ICursorNavi*>(args)), cb);
+    else if constexpr (std::is_pointer_v<Arg> &&
+                       std::is_base_of_v<platform::Component, std::remove_pointer_t<Arg>>)
+      return DoAction(name, std::any(static_cast<platform::Component*>(args)), cb);
+    else if constexpr (std::is_same_v<Arg, std::any>)
+      return DoAction(name, args, cb);
+    else
+      return DoAction(name, std::any(std::forward<A>(args)), cb);
+  }
+  static std::any DoAction(std::string_view name, const std::any& args,
+                           const std::function<void(std::any)>& cb);
   template <platform::AssetType T>
   static std::shared_ptr<T> RegisterAsset(std::string_view name) {
     return Asset().Register<T>(name);
   }
   static void LinkedListPushList(const std::vector<Part>& parts);
 
+  // ---- jumps (main thread, with a running engine)
+  static constexpr const char* kRootScene = "RootScene";
+  // The unit bundle of a unit index (from 0): "QEV2/v1.0.3/py03.ab" for 2.
+  static std::string UnitBundlePath(int unit_index);
+  // The stored setting of the furthest part reached in a unit (index from 0): "progress_2" for 2.
+  static std::string ProgressKey(int unit_index);
+  // The part that a location names; std::out_of_range (or std::logic_error without a lesson table) otherwise.
+  static const GameParam& PartAt(const std::vector<int>& loc);
+
+  // Ends the running part (class timing closes when a part runs) and enters the next one of its unit; after
+  // its last part, without a location or without a lesson table, JumpToScene("RootScene", true).
+  static void Next();
+  // Enters the part at loc ([unit index, part index]). A location that names no part throws before anything
+  // changes; while another jump loads, the call is refused with a log line. Returns once the jump has run to
+  // its first wait; the rest runs on by itself.
+  static void JumpTo(const std::vector<int>& loc);
+  // The body of a lesson-part jump (JumpTo's, which does not wait for it): downloads, opens the downloaded
+  // bundles, loads the scene and tells the menu. Eager: it runs to its first wait before returning. Completes
+  // when the scene is active; fails after the failure has been logged and the return to "RootScene" begun.
+  static platform::Task<void> JumpToAsync(std::string scenename, std::string unitID,
+                                          std::optional<std::vector<std::string>> downloads);
+  // Loads a scene outside the lesson table; the location is emptied. Returns at the first wait; a failure is
+  // logged.
+  static void JumpToScene(const std::string& scenename, bool show_loading);
+  // Whether a jump is loading (from its start until its scene is active or it failed).
+  static bool IsJumping() { return jumping_; }
+
   static void Reset();
 
  private:
-  static inline IMenu* menu_ = nullptr;
-  static inline IAsset* asset_ = nullptr;
+  friend class JumpSlot;
+  static inline navigator_detail::Registration<IMenu> menu_;
+  static inline navigator_detail::Registration<IAsset> asset_;
+  static inline bool jumping_ = false;
 };
 
 // Holds the start hook that creates the persistent menu canvas before the first scene loads.
@@ -199,8 +276,8 @@ class NavigatorMenu : public platform::Component {
  public:
   static constexpr const char* kMenuCanvasResource = "Menu/MenuCanvas";
   std::string TypeName() const override { return "NavigatorMenu"; }
-  // Called once per process, before the first scene loads: an instance of the built-in template "Menu/MenuCanvas",
-  // kept across scene loads. A missing template is skipped silently; a failed creation is logged as a warning.
-  // Returns the canvas, or nullptr.
+  // Called once per process, before the first scene loads: an instance of the built-in template
+  // "Menu/MenuCanvas", kept across scene loads. A missing template is skipped silently; a failed creation is
+  // logged as a warning. Returns the canvas, or nullptr.
   static platform::GameObject* BeforeSceneLoad();
 };

@@ -201,6 +201,20 @@ std::shared_ptr<platform::Asset> LoadResourceByPath(const platform::AssetKind& k
   return nullptr;
 }
 
+std::vector<BundleFilter> BundleFiltersInUse() {
+  const std::vector<BundleFilter>* filters = Filters();
+  return filters ? *filters : std::vector<BundleFilter>{};
+}
+
+std::optional<BundleFilter> FilterOfLocalBundle(std::string_view path) {
+  const std::filesystem::path wanted = std::filesystem::path(path).lexically_normal();
+  for (const BundleFilter& filter : BundleFiltersInUse())
+    if (filter.store_type == BundleFilter::StoreType::LocalFile &&
+        std::filesystem::path(filter.url).lexically_normal() == wanted)
+      return filter;
+  return std::nullopt;
+}
+
 std::shared_ptr<AssetBundle> LoadAssetBundle(const BundleFilter& bf) {
   auto& cache = State().loaded_bundle;
   const std::string key = CacheKey(bf);

@@ -60,6 +60,11 @@ std::shared_ptr<T> LoadResourceByPath(std::string_view path) {
   return std::static_pointer_cast<T>(LoadResourceByPath(T::Kind(), path));
 }
 
+// The filters in use (read as the first lookup would), in lookup order; empty when none can be read.
+std::vector<BundleFilter> BundleFiltersInUse();
+// The filter in use whose bundle is the local file at path (a LocalFile filter naming that file), or nothing.
+std::optional<BundleFilter> FilterOfLocalBundle(std::string_view path);
+
 // The filter's open bundle (cached), or nullptr. Remote fetch errors are logged as
 // "load remote file failed: {0}, url: \"{1}\""; any other opening failure as a warning.
 std::shared_ptr<platform::AssetBundle> LoadAssetBundle(const BundleFilter& bf);

@@ -24,6 +24,29 @@ TEST(KeyScript, TapsAndHoldsByFrame) {
   EXPECT_EQ(seen, (std::vector<std::string>{"2 right", "4 return down", "4 enter", "7 return up"}));
 }
 
+TEST(KeyScript, PointerStepsPressMoveAndReleaseAtScreenshotPixels) {
+  platform::testing::HeadlessEngine h;
+  std::string error;
+  ASSERT_TRUE(
+      ParseKeyScript("2:PointerDown@100,20,3:PointerMove@110.5,30,3:Space,5:PointerUp@120,700", h.keys(), error, 720))
+      << error;
+  std::vector<std::string> seen;
+  for (int frame = 1; frame <= 6; ++frame) {
+    h.RunFrames(1);
+    const auto& in = h.engine().GetInput();
+    const platform::Vec2 p = in.PointerPosition();
+    const std::string at =
+        " at " + std::to_string(static_cast<int>(p.x * 10)) + "," + std::to_string(static_cast<int>(p.y));
+    if (in.GetPointerButtonDown(0)) seen.push_back(std::to_string(frame) + " down" + at);
+    if (in.GetPointerButton(0) && !in.GetPointerButtonDown(0)) seen.push_back(std::to_string(frame) + " held" + at);
+    if (in.GetPointerButtonUp(0)) seen.push_back(std::to_string(frame) + " up" + at);
+    if (in.GetKeyDown(KeyCode::Space)) seen.push_back(std::to_string(frame) + " space");
+  }
+  // From the top left in the script, from the bottom left in the engine.
+  EXPECT_EQ(seen, (std::vector<std::string>{"2 down at 1000,700", "3 held at 1105,690", "3 space", "4 held at 1105,690",
+                                            "5 up at 1200,20"}));
+}
+
 TEST(KeyScript, MalformedEntriesAreRefusedWholly) {
   const std::pair<const char*, const char*> cases[] = {
       {"30:Return,oops", "\"oops\": expected FRAME:KEY"},
@@ -35,6 +58,13 @@ TEST(KeyScript, MalformedEntriesAreRefusedWholly) {
       {"30:Return*0", "the hold after '*'"},
       {"30:Return*x", "the hold after '*'"},
       {"30:Return,", "\"\": expected FRAME:KEY"},
+      {"30:PointerDown@100", "\"30:PointerDown@100\": a pointer step needs @X,Y in pixels from the top left"},
+      {"30:PointerDown@100,", "\"30:PointerDown@100,\": a pointer step needs @X,Y"},
+      {"30:PointerMove@1e999,4", "a pointer step needs @X,Y"},
+      {"30:PointerMove@x,4", "a pointer step needs @X,Y"},
+      {"30:PointerMove@4,5,6", "\"6\": expected FRAME:KEY"},
+      {"30:PointerClick@4,5", "unknown pointer step \"PointerClick\" (PointerDown, PointerMove or PointerUp)"},
+      {"0:PointerUp@4,5", "expected FRAME:KEY with a frame from 1"},
   };
   for (const auto& [script, message] : cases) {
     platform::ScriptedInput keys;

@@ -37,8 +37,9 @@ class RequestUtilTest : public ServicesTest {
   }
 };
 
+// "get_wxpublic_code" takes any body: these exchanges check only what goes out.
 TEST_F(RequestUtilTest, JsonPostsCarryTheJsonContentTypeAndNullIsAnEmptyObject) {
-  auto request = Finish(RequestUtil::PostRequestAsync(backend_->BaseUrl() + "/qev/v1/check_new", nullptr));
+  auto request = Finish(RequestUtil::PostRequestAsync(backend_->BaseUrl() + "/qev/v1/get_wxpublic_code", nullptr));
   EXPECT_EQ(request->Status(), 200);
   auto seen = Requests().back();
   EXPECT_EQ(seen["content_type"], "application/json");
@@ -53,12 +54,12 @@ TEST_F(RequestUtilTest, JsonPostsCarryTheJsonContentTypeAndNullIsAnEmptyObject) 
 TEST_F(RequestUtilTest, FormBodiesAreEncodedInOrderAndAnEmptyFormIsAnEmptyBody) {
   JsonMapper_1_0::OrderedMap<std::string, std::string> form{{"a", "1"}, {"b", "x y"}, {"c", "&=中"}};
   EXPECT_EQ(RequestUtil::FormBody(request_util_detail::ToData(form)), "a=1&b=x+y&c=%26%3D%E4%B8%AD");
-  auto request = Finish(RequestUtil::PostRequestFormAsync(backend_->BaseUrl() + "/qev/v1/check_new",
+  auto request = Finish(RequestUtil::PostRequestFormAsync(backend_->BaseUrl() + "/qev/v1/get_wxpublic_code",
                                                           JsonMapper_1_0::OrderedMap<std::string, std::string>{}));
   EXPECT_EQ(request->Status(), 200);
   EXPECT_EQ(Requests().back()["content_type"], "application/x-www-form-urlencoded");
   EXPECT_EQ(Requests().back()["body_bytes"], 0);
-  request = Finish(RequestUtil::PostRequestFormAsyncXML(backend_->BaseUrl() + "/qev/v1/check_new", "<a/>"));
+  request = Finish(RequestUtil::PostRequestFormAsyncXML(backend_->BaseUrl() + "/qev/v1/get_wxpublic_code", "<a/>"));
   EXPECT_EQ(Requests().back()["content_type"], "application/xml");
 }
 

@@ -20,7 +20,9 @@ class FakeMenu final : public Navigator::IMenu {
  public:
   explicit FakeMenu(GameObject* hub_object) : hub_object_(hub_object) {}
   std::shared_ptr<Navigator::IMObject> Register(std::string_view) override { return nullptr; }
-  GameObject* Get(std::string_view name) override { return name == "MultiInputHelper" ? hub_object_ : nullptr; }
+  GameObject* Get(std::string_view name) override {
+    return name == "MultiInputHelper" ? hub_object_ : nullptr;
+  }
   void Set(std::string_view key, Navigator::Value) override { sets.emplace_back(key); }
   void Do(std::string_view, std::function<void()>) override {}
   void OnSceneChangeBegan(bool) override {}
@@ -42,7 +44,8 @@ TEST_F(FacadeTest, DoNothingAnswersWhileNoMenuIsRegistered) {
   EXPECT_FALSE(Navigator::HasMenu());
   std::shared_ptr<Navigator::IMObject> replay = Navigator::Register("replay");
   ASSERT_TRUE(replay);
-  Navigator::IMObject& chained = Navigator::Register("playmode")->Do("Bind", {}).Do("SetIndex", {std::string("x")});
+  Navigator::IMObject& chained =
+      Navigator::Register("playmode")->Do("Bind", {}).Do("SetIndex", {std::string("x")});
   EXPECT_EQ(&chained.Inject("k", std::string("v")), &chained);
   EXPECT_EQ(chained.Get("anything"), nullptr);
   EXPECT_EQ(Navigator::Get("playmode_ews"), nullptr);
@@ -88,6 +91,64 @@ TEST_F(FacadeTest, AttachAndDetachCursorNaviReachTheHubByExactName) {
   EXPECT_FALSE(called) << "cb is never called";
 }
 
+// A game's own navigator class, which the facade knows nothing of.
+class GameNavi final : public QEVUtils_1_0::CursorNaviBase {};
+
+TEST_F(FacadeTest, AttachCursorNaviTakesAnyNavigatorClass) {
+  NavFixture f;
+  FakeMenu menu(&f.hub->gameObject());
+  Navigator::SetMenu(&menu);
+  GameObject* object = f.h.engine().CreateObject("Game");
+  auto* own = object->AddComponent<GameNavi>();
+  Navigator::Do("AttachCursorNavi", own, {});
+  ASSERT_EQ(f.hub->NaviStack().size(), 1u);
+  EXPECT_EQ(f.hub->NaviStack().front(), own);
+  Navigator::Do("DetachCursorNavi", std::any(static_cast<platform::Component*>(own)), {});
+  EXPECT_TRUE(f.hub->NaviStack().empty()) << "a navigator handed over as a component";
+  auto* not_a_navigator = object->AddComponent<platform::RectTransform>();
+  Navigator::Do("AttachCursorNavi", not_a_navigator, {});
+  Navigator::Do("AttachCursorNavi", std::any(static_cast<platform::Component*>(not_a_navigator)), {});
+  EXPECT_TRUE(f.hub->NaviStack().empty());
+}
+
+// A menu and a provider that are components, as the in-game menu and the asset manager are.
+class ComponentMenu final : public platform::Component, public Navigator::IMenu {
+ public:
+  std::shared_ptr<Navigator::IMObject> Register(std::string_view) override { return nullptr; }
+  GameObject* Get(std::string_view) override { return &gameObject(); }
+  void Set(std::string_view, Navigator::Value) override {}
+  void Do(std::string_view, std::function<void()>) override {}
+  void OnSceneChangeBegan(bool) override {}
+  void OnLoadLevelProgress(float) override {}
+  void OnSceneChangeEnded() override {}
+  void BackSelection() override {}
+};
+class ComponentAsset final : public platform::Component, public Navigator::IAsset {
+ protected:
+  std::shared_ptr<platform::Asset> RegisterAsset(const platform::AssetKind&, std::string_view) override {
+    return picture;
+  }
+
+ public:
+  std::shared_ptr<platform::Texture> picture = std::make_shared<platform::Texture>("pic", 1, 1);
+};
+
+TEST_F(FacadeTest, AMenuOrProviderDestroyedWithoutUnregisteringReadsAsNone) {
+  NavFixture f;
+  GameObject* object = f.h.engine().CreateObject("Menu");
+  Navigator::SetMenu(object->AddComponent<ComponentMenu>());
+  Navigator::SetAsset(object->AddComponent<ComponentAsset>());
+  EXPECT_TRUE(Navigator::HasMenu());
+  EXPECT_EQ(Navigator::Get("anything"), object);
+  EXPECT_TRUE(Navigator::RegisterAsset<platform::Texture>("pic"));
+  f.h.engine().DestroyImmediate(object);
+  f.h.RunFrames(2);  // the memory is gone by now
+  EXPECT_FALSE(Navigator::HasMenu());
+  EXPECT_EQ(Navigator::Get("anything"), nullptr);
+  EXPECT_THROW(Navigator::Menu().OnSceneChangeEnded(), Navigator::NotImplemented);
+  EXPECT_EQ(Navigator::RegisterAsset<platform::Texture>("pic"), nullptr);
+}
+
 TEST_F(FacadeTest, AttachWithoutAMenuDoesNothing) {
   NavFixture f;
   auto* grid = f.h.engine().CreateObject("Grid")->AddComponent<QEVUtils_1_0::RowMajorNavi>();
@@ -120,7 +181,8 @@ TEST_F(FacadeTest, StartHookMakesThePersistentMenuCanvas) {
   NavFixture f;
   platform::testing::TempFolder resources;
   std::filesystem::create_directories(resources.Path() / "Menu");
-  std::ofstream(resources.Path() / "Menu" / "MenuCanvas.prefab") << R"({"objects": [{"name": "MenuCanvas", "components": []}]})";
+  std::ofstream(resources.Path() / "Menu" / "MenuCanvas.prefab")
+      << R"({"objects": [{"name": "MenuCanvas", "components": []}]})";
   platform::Paths::SetResourcesFolder(resources.Path());
   platform::Resources::Reset();
   GameObject* canvas = NavigatorMenu::BeforeSceneLoad();

@@ -38,7 +38,9 @@ class Launcher {
   void SetFaults(const std::string& faults_json);  // {"faults": [...]}
   void ClearFaults();
   std::string Uploads();   // JSON array of the stored uploads
-  std::string Requests();  // JSON array of {method, path, range, content_type, body_bytes, status}
+  // JSON array of {method, path, range, content_type, body_bytes, body, status}, oldest first; body is the JSON
+  // body with its credential texts masked as "***", or null when there was none or it was not JSON.
+  std::string Requests();
   void ConfirmQrLogin(const std::string& session);
   std::string WaitingQrSessions();  // JSON array of the sessions not confirmed yet, oldest first
 

@@ -1,22 +1,16 @@
 #pragma once
 // The local backend: HTTPS on a loopback address, speaking the application's backend protocol.
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "faults.h"
-#include "store.h"
 
 namespace httplib {
 class SSLServer;
-struct Request;
-struct Response;
 }  // namespace httplib
 
 namespace backend {
@@ -39,22 +33,23 @@ struct Options {
 Options ParseOptions(int argc, char** argv);
 bool IsLoopbackHost(const std::string& host);
 
+struct Context;
+
 class Server {
  public:
   explicit Server(Options options);
   ~Server();
   // Binds; returns the port (the chosen one when asked for 0). Throws std::runtime_error on failure.
   int Bind();
-  void Run();   // serves until Stop
+  void Run();            // serves until Stop
   bool Running() const;  // Run has begun serving
-  void Stop();  // any thread, once Running; also ends the stalls of faults at once
-
-  struct Context;  // the running state, shared with the request handlers
+  void Stop();           // any thread, once Running; also ends the stalls of faults at once
 
  private:
-  void Routes();
+  void Log();
   Options options_;
-  std::unique_ptr<Context> context_;
+  std::unique_ptr<Context> context_;            // shared with the routes' handlers
+  std::unique_ptr<httplib::SSLServer> server_;  // destroyed first: its handlers hold the context
 };
 
 }  // namespace backend

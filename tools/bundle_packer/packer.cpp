@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <vector>
 
 #include "platform/core/text.h"
@@ -50,13 +51,26 @@ std::vector<std::string> ListFiles(const fs::path& folder, std::string& error) {
 }  // namespace
 
 bool PackFolder(const fs::path& folder, const fs::path& bundle, std::string& error) {
+  return PackFolders({folder}, bundle, error);
+}
+
+bool PackFolders(const std::vector<fs::path>& folders, const fs::path& bundle, std::string& error) {
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
-    error = "not a folder: \"" + folder.string() + "\"";
-    return false;
+  // Every entry's name and the file it comes from, in name order.
+  std::map<std::string, fs::path> entries;
+  for (const fs::path& folder : folders) {
+    if (!fs::is_directory(folder, ec)) {
+      error = "not a folder: \"" + folder.string() + "\"";
+      return false;
+    }
+    for (const std::string& name : ListFiles(folder, error)) {
+      if (!entries.emplace(name, folder / name).second) {
+        error = "\"" + name + "\" is in more than one of the folders";
+        return false;
+      }
+    }
+    if (!error.empty()) return false;
   }
-  const std::vector<std::string> names = ListFiles(folder, error);
-  if (!error.empty()) return false;
   if (bundle.has_parent_path()) fs::create_directories(bundle.parent_path(), ec);
   const fs::path partial = bundle.string() + ".partial";
   int zip_error = 0;
@@ -68,8 +82,7 @@ bool PackFolder(const fs::path& folder, const fs::path& bundle, std::string& err
     zip_error_fini(&e);
     return false;
   }
-  for (const std::string& name : names) {
-    const fs::path file = folder / name;
+  for (const auto& [name, file] : entries) {
     zip_source_t* source = zip_source_file(zip, file.c_str(), 0, -1);
     const zip_int64_t index = source ? zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0) {
@@ -88,7 +101,7 @@ bool PackFolder(const fs::path& folder, const fs::path& bundle, std::string& err
     fs::remove(partial, ec);
     return false;
   }
-  if (names.empty()) {
+  if (entries.empty()) {
     // libzip writes no file for an empty container; an empty bundle is still a valid, empty zip.
     static const unsigned char kEmptyZip[22] = {0x50, 0x4b, 0x05, 0x06};
     FILE* f = std::fopen(partial.c_str(), "wb");

@@ -81,7 +81,7 @@ TEST_F(HttpClientTest, PostWithoutDataSendsAnEmptyBodyAndNoContentType) {
 }
 
 TEST_F(HttpClientTest, ContentTypeIsSentOnlyWhenGiven) {
-  auto request = Post("/qev/v1/check_new", "{}");
+  auto request = Post("/qev/v1/get_wxpublic_code", "{}");
   request.content_type = "application/json";
   EXPECT_EQ(Client().Fetch(request).status, 200);
   EXPECT_EQ(LastRequest()["content_type"], "application/json");
@@ -263,7 +263,7 @@ TEST_F(HttpClientTest, AsyncFormsRunOnWorkersAndDeliverWhereAsked) {
   EXPECT_EQ(streamed.get_future().get(), (std::pair<size_t, bool>{kFileBytes - 5, true}));
 
   std::promise<bool> failed;
-  client.FetchAsync({.url = Url("/qev/v1/check_new"), .method = "POST", .content_type = {}, .body = {},
+  client.FetchAsync({.url = Url("/qev/v1/get_wxpublic_code"), .method = "POST", .content_type = {}, .body = {},
                      .range_from = {}},
                     {}, [&](std::optional<HttpReply> reply, std::exception_ptr error) {
                       failed.set_value(reply && reply->status == 200 && !error);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,12 @@ using nlohmann::json;
 using platform::net::HttpReply;
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// The backend client's version check and asset request, as the backend takes them.
+const json kVersionCheck{{"app_tag", "QEV2"}, {"app_version", "1.0.4"}, {"channel_tag", "ShaFa"}, {"platform_tag", "QEV"}};
+json AssetRequest(const std::string& path) {
+  return {{"app_version", "QEV2-1.0.4"}, {"deviceModel", "desktop"}, {"operatingSystem", "Linux"}, {"asset_path", path}};
+}
 
 class BackendTest : public ::testing::Test {
  protected:
@@ -131,11 +138,36 @@ TEST_F(BackendTest, AccountInformationNeedsALiveSession) {
 }
 
 TEST_F(BackendTest, VersionCheckAnswersTheNoticeForBothBodies) {
-  const auto client = Post("/qev/v1/check_new", json{{"app_tag", "QEV2"}, {"app_version", "1.0.4"},
-                                                     {"channel_tag", "ShaFa"}, {"platform_tag", "QEV"}});
+  const auto client = Post("/qev/v1/check_new", kVersionCheck);
   EXPECT_EQ(client.status, 200);
   EXPECT_EQ(client.body, "新版本 1.1");
   EXPECT_EQ(Post("/qev/v1/check_new", json{{"version", "QEV1_1.0"}}).body, "新版本 1.1");
+}
+
+TEST_F(BackendTest, VersionCheckAndAssetRequestsNeedTheirFields) {
+  struct Row {
+    const char* path;
+    json body;
+    int status;
+  };
+  json no_model = AssetRequest("QEV2/v1.0.3/common.ab");
+  no_model.erase("deviceModel");
+  json numeric_tag = kVersionCheck;
+  numeric_tag["platform_tag"] = 1;
+  const Row rows[] = {
+      {"/qev/v1/check_new", kVersionCheck, 200},
+      {"/qev/v1/check_new", json{{"version", "QEV1_1.0"}}, 200},
+      {"/qev/v1/check_new", json::object(), 400},
+      {"/qev/v1/check_new", numeric_tag, 400},
+      {"/qev/v1/get_asset_info2", AssetRequest("QEV2/v1.0.3/common.ab"), 200},
+      {"/qev/v1/get_asset_info2", no_model, 400},
+      {"/qev/v1/get_asset_info2", json{{"asset_path", "QEV2/v1.0.3/common.ab"}}, 400},
+      {"/qev/v1/get_asset_info", no_model, 400},
+  };
+  for (const auto& row : rows) {
+    const auto reply = Post(row.path, row.body);
+    EXPECT_EQ(reply.status, row.status) << row.path << " " << row.body.dump() << " " << reply.body;
+  }
 }
 
 TEST_F(BackendTest, KeyDataIsStoredPerAccount) {
@@ -158,8 +190,7 @@ TEST_F(BackendTest, KeyDataIsStoredPerAccount) {
 }
 
 TEST_F(BackendTest, AssetInformationGivesAddressSizeAndDigest) {
-  const json request{{"app_version", "QEV2-1.0.4"}, {"deviceModel", "desktop"}, {"operatingSystem", "Linux"},
-                     {"asset_path", "QEV2/v1.0.3/common.ab"}};
+  const json request = AssetRequest("QEV2/v1.0.3/common.ab");
   const auto info = Post("/qev/v1/get_asset_info2", request);
   ASSERT_EQ(info.status, 200);
   const auto record = Json(info);
@@ -192,11 +223,11 @@ TEST_F(BackendTest, DownloadsRefuseMissingFilesAndRangesPastTheEnd) {
   EXPECT_EQ(get("/files/QEV2/v1.0.3/common.ab", 5000).status, 416);
   EXPECT_EQ(get("/files/QEV2/missing.ab", std::nullopt).status, 404);
   EXPECT_EQ(get("/files/QEV2/%2E%2E/v1.0.3/common.ab", std::nullopt).status, 404);
-  EXPECT_EQ(Post("/qev/v1/get_asset_info", json{{"asset_path", "QEVVideo/M99.mp4"}}).status, 404);
+  EXPECT_EQ(Post("/qev/v1/get_asset_info", AssetRequest("QEVVideo/M99.mp4")).status, 404);
 }
 
 TEST_F(BackendTest, DigestFaultsGiveAWrongOrUpperCaseDigest) {
-  const json request{{"asset_path", "QEV2/v1.0.3/common.ab"}};
+  const json request = AssetRequest("QEV2/v1.0.3/common.ab");
   const std::string right = platform::codec::Md5Hex(std::string(5000, 'b'));
   backend_->SetFaults(R"({"faults":[{"path":"/qev/v1/get_asset_info2","upper_digest":true,"times":1},
                                     {"path":"/qev/v1/get_asset_info2","wrong_digest":true,"times":1}]})");
@@ -211,9 +242,9 @@ TEST_F(BackendTest, DigestFaultsGiveAWrongOrUpperCaseDigest) {
 
 TEST_F(BackendTest, StatusFaultAppliesAsOftenAsAsked) {
   backend_->SetFaults(R"({"faults":[{"path":"/qev/v1/check_new","status":500,"times":2}]})");
-  EXPECT_EQ(Post("/qev/v1/check_new").status, 500);
-  EXPECT_EQ(Post("/qev/v1/check_new").status, 500);
-  EXPECT_EQ(Post("/qev/v1/check_new").status, 200);
+  EXPECT_EQ(Post("/qev/v1/check_new", kVersionCheck).status, 500);
+  EXPECT_EQ(Post("/qev/v1/check_new", kVersionCheck).status, 500);
+  EXPECT_EQ(Post("/qev/v1/check_new", kVersionCheck).status, 200);
 }
 
 TEST(BackendCommandLine, FaultFlagsApplyFromTheStartAndBadOptionsAreRefused) {
@@ -223,7 +254,7 @@ TEST(BackendCommandLine, FaultFlagsApplyFromTheStartAndBadOptionsAreRefused) {
                                     .idle_timeout_ms = 5000});
   auto check = [&] {
     return client.Fetch({.url = faulty.BaseUrl() + "/qev/v1/check_new", .method = "POST", .content_type = {},
-                         .body = {}, .range_from = {}})
+                         .body = kVersionCheck.dump(), .range_from = {}})
         .status;
   };
   EXPECT_EQ(check(), 503);
@@ -251,6 +282,36 @@ TEST_F(BackendTest, UsageUploadsAreStored) {
   backend_->SetFaults(R"({"faults": [{"path": "/tracer/v1/upload2_h", "status": 500, "times": 1}]})");
   EXPECT_EQ(Post("/tracer/v1/upload2_h", batch).status, 500);
   EXPECT_EQ(json::parse(backend_->Uploads()).size(), before);
+}
+
+TEST_F(BackendTest, BodiesNestedTooDeeplyAreRefusedAndTheServerGoesOn) {
+  auto nested = [](size_t depth, const std::string& open, const std::string& close) {
+    std::string text;
+    for (size_t i = 0; i < depth; ++i) text += open;
+    for (size_t i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  const std::string brackets_in_text = R"({"device_id": "d1", "msg": ")" + std::string(100, '[') + R"(\"{"})";
+  struct Row {
+    const char* name;
+    const char* path;
+    std::string body;
+    int status;
+  };
+  const Row rows[] = {
+      {"arrays 20,000 deep", "/tracer/v1/upload2_h", R"({"traces":)" + nested(20000, "[", "]") + "}", 400},
+      {"objects 20,000 deep", "/tracer/v1/upload2_h", nested(20000, R"({"a":)", "}").replace(0, 5, "{") + "}", 400},
+      {"a login", "/qev/v1/login", R"({"token":)" + nested(20000, "[", "]") + "}", 400},
+      {"an SMS login", "/auth/demo1/login", R"({"phone":)" + nested(20000, "[", "]") + "}", 400},
+      {"a few levels", "/tracer/v1/upload2_h", R"({"traces":)" + nested(20, "[", "]") + "}", 200},
+      {"brackets inside a text", "/tracer/v1/upload2_h", brackets_in_text, 200},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto reply = PostRaw(row.path, row.body);
+    EXPECT_EQ(reply.status, row.status) << reply.body;
+    EXPECT_EQ(Post("/qev/v1/check_new", kVersionCheck).status, 200) << "the server no longer answers";
+  }
 }
 
 TEST_F(BackendTest, SmsLoginWithTheDevelopmentCode) {
@@ -302,6 +363,56 @@ TEST_F(BackendTest, LogsCarryNoTokenNorLoginSession) {
     EXPECT_EQ(line.find(session), std::string::npos) << line;
   }
   EXPECT_TRUE(logged_requests);
+}
+
+TEST_F(BackendTest, LoggedPathsForgeNoLineAndNeverShowALoginSession) {
+  const std::string session = Json(Post("/qev/v1/get_wxpublic_code"))["session"];
+  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
+                                    .idle_timeout_ms = 5000});
+  const std::string paths[] = {
+      "/x%0Alistening%209999%0AGET%20/qev/v1/login%20200",  // a forged line after the real one
+      "/y%0D%1B[2Jz%5C", "/qr/" + session + ".PNG", "/qr/" + session + ".png/", "/qr/" + session + ".png%00",
+      "//qr/" + session + ".png", "/QR/" + session + ".png", "/qr/confirm/" + session,
+  };
+  for (const auto& path : paths)
+    client.Fetch({.url = backend_->BaseUrl() + path, .method = "GET", .content_type = {}, .body = {}, .range_from = {}});
+  Post("/qev/v1/check_new", kVersionCheck);  // the line after these, so that they have all been printed
+
+  const auto lines = backend_->LogLines();
+  size_t forged = 0, escaped = 0;
+  for (const auto& line : lines) {
+    EXPECT_EQ(line.find(session), std::string::npos) << line;
+    EXPECT_EQ(line.find_first_of("\r\x1B"), std::string::npos) << line;
+    if (line == "listening 9999" || line == "GET /qev/v1/login 200 404") ++forged;
+    if (line == R"(GET /x\x0Alistening 9999\x0AGET /qev/v1/login 200 404)") ++escaped;
+  }
+  EXPECT_EQ(forged, 0u);
+  EXPECT_EQ(escaped, 1u);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), R"(GET /y\x0D\x1B[2Jz\x5C 404)"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "GET /qr/<session> 404"), 6);
+}
+
+TEST_F(BackendTest, RequestRecordsHoldTheBodiesWithTheirCredentialsMasked) {
+  const auto credential = QrLogin();
+  Post("/qev/v1/get_key_data", json{{"session_token", credential["session_token"]}, {"app_tag", "QEV2"},
+                                    {"key", "cards"}});
+  PostRaw("/qev/v1/set_key_data", std::string("not json"));
+  Post("/auth/demo1/login", json{{"phone", "13800000001"}, {"verify_code", "123456"}});
+  const auto records = json::parse(backend_->Requests());
+  auto last_body = [&](const std::string& path) {
+    json body;
+    for (const auto& r : records)
+      if (r["path"] == path) body = r["body"];
+    return body;
+  };
+  EXPECT_EQ(last_body("/qev/v1/get_key_data"), json::parse(R"({"session_token":"***","app_tag":"QEV2","key":"cards"})"));
+  EXPECT_EQ(last_body("/qev/v1/get_wxpublic_code_result"), json::parse(R"({"session":"***"})"));
+  EXPECT_EQ(last_body("/auth/demo1/login"), json::parse(R"({"phone":"13800000001","verify_code":"***"})"));
+  EXPECT_TRUE(last_body("/qev/v1/set_key_data").is_null());
+  EXPECT_TRUE(last_body("/qev/v1/get_wxpublic_code").is_null());  // sent without a body
+  const std::string text = records.dump();
+  for (const char* secret : {"token", "session_token"})
+    EXPECT_EQ(text.find(credential[secret].get<std::string>()), std::string::npos) << secret;
 }
 
 }  // namespace

@@ -42,6 +42,22 @@ TEST(BundlePacker, PacksEveryVisibleFileUnderItsRelativePathInNameOrder) {
   EXPECT_EQ(bundle->Load<Texture>("b/star.png")->Width(), 4);
 }
 
+TEST(BundlePacker, SeveralFoldersMakeOneBundleAndANameInTwoOfThemIsRefused) {
+  HeadlessEngine h;
+  Write(h.folder() / "content/Texts/a.txt", "committed");
+  Write(h.folder() / "media/titleAudio/b.txt", "generated");
+  std::string error;
+  ASSERT_TRUE(tools::PackFolders({h.folder() / "content", h.folder() / "media"}, h.folder() / "both.ab", error))
+      << error;
+  auto bundle = AssetBundle::OpenFile(h.folder() / "both.ab");
+  ASSERT_NE(bundle, nullptr);
+  EXPECT_EQ(bundle->Names(), (std::vector<std::string>{"Texts/a.txt", "titleAudio/b.txt"}));
+  Write(h.folder() / "media/Texts/a.txt", "again");
+  EXPECT_FALSE(tools::PackFolders({h.folder() / "content", h.folder() / "media"}, h.folder() / "clash.ab", error));
+  EXPECT_EQ(error, "\"Texts/a.txt\" is in more than one of the folders");
+  EXPECT_FALSE(std::filesystem::exists(h.folder() / "clash.ab"));
+}
+
 TEST(BundlePacker, TheSameFolderGivesTheSameBytes) {
   HeadlessEngine h;
   Write(h.folder() / "src/t.txt", std::string(5000, 't'));

@@ -1,0 +1,28 @@
+# Runs qev headless in the kit's demo scene with the pointer steps of kit_demo.keys: the piece is dragged onto its
+# target and snaps, the crate is dragged aside, the ball is pulled along its track into the goal. Checks the log
+# and the PNG.
+file(REMOVE ${OUT})
+file(READ ${KEYS} keys)
+string(STRIP "${keys}" keys)
+execute_process(COMMAND ${QEV} --headless --scene Kit/Demo --frames 247 --keys "${keys}" --screenshot ${OUT}
+                RESULT_VARIABLE status ERROR_VARIABLE log OUTPUT_VARIABLE out TIMEOUT 120)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "qev exited with ${status}:\n${log}")
+endif()
+foreach(line "qev kit demo: Piece snaps onto its target" "qev kit demo: something entered Goal" "qev: ran 247 frames"
+             "qev: screenshot written to")
+  string(FIND "${log}" "${line}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "the log lacks \"${line}\":\n${log}")
+  endif()
+endforeach()
+foreach(line "goes back" "[error]")
+  string(FIND "${log}" "${line}" found)
+  if(NOT found EQUAL -1)
+    message(FATAL_ERROR "the log has \"${line}\":\n${log}")
+  endif()
+endforeach()
+file(READ ${OUT} head LIMIT 8 HEX)
+if(NOT head STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "${OUT} is not a PNG (starts ${head})")
+endif()

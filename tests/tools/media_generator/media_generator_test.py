@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Tests of tools/media_generator: what a recipe lists and makes, and the recipes it refuses.
+
+Run as: media_generator_test.py <path of media_generator.py>."""
+import json
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+import wave
+
+GENERATOR = None
+
+
+def run(*args):
+    return subprocess.run([sys.executable, GENERATOR, *map(str, args)], capture_output=True, text=True)
+
+
+def mp3_seconds(mp3, folder):
+    wav = pathlib.Path(folder) / "decoded.wav"
+    subprocess.run(["lame", "--quiet", "--decode", str(mp3), str(wav)], check=True)
+    with wave.open(str(wav)) as w:
+        return w.getnframes() / w.getframerate()
+
+
+class MediaGeneratorTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="media-test-"))
+
+    def recipe(self, name, media):
+        path = self.folder / name
+        path.write_text(json.dumps({"media": media}, ensure_ascii=False), encoding="utf-8")
+        return path
+
+    def test_lists_and_makes_voices_tones_and_pictures(self):
+        recipe = self.recipe("area.json", [
+            {"out": "resources/T/hello.mp3", "say": "你好"},
+            {"out": "bundles/QEV2/v1.0.3/common/t/ding.mp3", "tone": {"hertz": [800, 1200], "seconds": 0.25}},
+            {"out": "resources/T/card.png",
+             "picture": {"size": [40, 30], "shape": "rect", "color": [10, 200, 30, 255], "background": [0, 0, 0, 0]}},
+        ])
+        listed = run("--list", recipe)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertEqual(listed.stdout.split(), ["resources/T/hello.mp3", "bundles/QEV2/v1.0.3/common/t/ding.mp3",
+                                                 "resources/T/card.png"])
+        out = self.folder / "out"
+        made = run("--out", out, recipe)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.assertGreater(mp3_seconds(out / "resources/T/hello.mp3", self.folder), 0.3)
+        self.assertAlmostEqual(mp3_seconds(out / "bundles/QEV2/v1.0.3/common/t/ding.mp3", self.folder), 0.5, delta=0.1)
+        from PIL import Image
+        with Image.open(out / "resources/T/card.png") as picture:
+            self.assertEqual(picture.size, (40, 30))
+            self.assertEqual(picture.convert("RGBA").getpixel((20, 15)), (10, 200, 30, 255))
+        self.assertEqual(sorted(p.name for p in (out / "resources/T").iterdir()), ["card.png", "hello.mp3"])
+
+    def test_the_same_recipe_makes_the_same_bytes(self):
+        recipe = self.recipe("area.json", [{"out": "resources/T/star.png", "picture": {"shape": "star", "text": "星"}},
+                                           {"out": "resources/T/ding.mp3", "tone": {"hertz": 660}}])
+        for name in ("one", "two"):
+            self.assertEqual(run("--out", self.folder / name, recipe).returncode, 0)
+        for file in ("resources/T/star.png", "resources/T/ding.mp3"):
+            self.assertEqual((self.folder / "one" / file).read_bytes(), (self.folder / "two" / file).read_bytes())
+
+    def test_refuses_bad_recipes_naming_the_entry_and_writes_nothing(self):
+        cases = [
+            ("leaves the folder", [{"out": "resources/../x.mp3", "say": "你"}], "entry 0"),
+            ("absolute", [{"out": "/tmp/x.mp3", "say": "你"}], "must be relative"),
+            ("outside the two roots", [{"out": "elsewhere/x.mp3", "say": "你"}], "must lie below"),
+            ("bundle without its name", [{"out": "bundles/QEV2/x.mp3", "say": "你"}], "must lie below"),
+            ("picture as mp3", [{"out": "resources/x.mp3", "picture": {}}], "ends in .png"),
+            ("two kinds", [{"out": "resources/x.mp3", "say": "你", "tone": {}}], "exactly one of"),
+            ("no kind", [{"out": "resources/x.mp3"}], "exactly one of"),
+            ("empty speech", [{"out": "resources/x.mp3", "say": " "}], "the text to speak"),
+            ("bad colour", [{"out": "resources/x.png", "picture": {"color": [300, 0, 0]}}], "a colour is"),
+            ("bad shape", [{"out": "resources/x.png", "picture": {"shape": "blob"}}], "\"shape\" is one of"),
+            ("bad size", [{"out": "resources/x.png", "picture": {"size": [0, 10]}}], "\"size\" is"),
+            ("silent tone", [{"out": "resources/x.mp3", "tone": {"seconds": 0}}], "positive"),
+        ]
+        for name, media, message in cases:
+            with self.subTest(name):
+                recipe = self.recipe("bad.json", media)
+                out = self.folder / ("out-" + name.replace(" ", "-"))
+                made = run("--out", out, recipe)
+                self.assertEqual(made.returncode, 1)
+                self.assertIn(message, made.stderr)
+                self.assertIn("bad.json", made.stderr)
+                self.assertFalse(out.exists() and any(out.rglob("*.*")), "nothing is written")
+
+    def test_a_bad_entry_after_good_ones_stops_before_anything_is_made(self):
+        recipe = self.recipe("mixed.json", [{"out": "resources/ok.mp3", "say": "好"},
+                                            {"out": "resources/bad.png", "picture": {"shape": "blob"}}])
+        out = self.folder / "mixed"
+        made = run("--out", out, recipe)
+        self.assertEqual(made.returncode, 1)
+        self.assertIn("mixed.json: entry 1", made.stderr)
+        self.assertFalse(out.exists())
+
+    def test_one_path_made_by_two_recipes_is_refused(self):
+        first = self.recipe("one.json", [{"out": "resources/x.mp3", "say": "一"}])
+        second = self.recipe("two.json", [{"out": "resources/x.mp3", "say": "二"}])
+        listed = run("--list", first, second)
+        self.assertEqual(listed.returncode, 1)
+        self.assertIn("two.json: entry 0", listed.stderr)
+        self.assertIn("made by", listed.stderr)
+
+    def test_a_recipe_that_is_not_json_is_refused(self):
+        path = self.folder / "broken.json"
+        path.write_text("{\"media\": [", encoding="utf-8")
+        made = run("--list", path)
+        self.assertEqual(made.returncode, 1)
+        self.assertIn("broken.json: not a readable JSON recipe", made.stderr)
+
+
+if __name__ == "__main__":
+    GENERATOR = sys.argv.pop(1)
+    unittest.main()

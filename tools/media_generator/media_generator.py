@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+"""The media generator: the placeholder voices and pictures of the application, made at build time from recipes.
+
+Nothing it makes is committed: the build runs it into the build tree (build/<preset>/media/), merges what it made
+under "resources/" with content/resources/ into the built-in resources, and packs what it made under
+"bundles/<tag>/<version>/<name>/" into that bundle together with content/bundles/<tag>/<version>/<name>/.
+
+Usage:
+  media_generator.py --list RECIPE...         prints the outputs of the recipes, one path a line (the build reads
+                                              this when it is configured, to know what the generator makes)
+  media_generator.py --out FOLDER RECIPE...   makes the outputs of the recipes below FOLDER
+
+Adding media: each area has its own recipe file, content/media/<area>.json (menu.json for the in-game menu; the
+course, the games and the kit add theirs), so areas never edit one file. A new recipe file is picked up when the
+build is configured again (it is, by itself, when a recipe changes). A recipe is a JSON object:
+
+  {
+    "media": [
+      {"out": "resources/Menu/develop.mp3", "say": "开发用的声音"},
+      {"out": "resources/Menu/star.mp3", "tone": {"hertz": [880, 1320], "seconds": 0.12}},
+      {"out": "resources/Menu/develop.png",
+       "picture": {"size": [256, 256], "shape": "round", "color": [250, 200, 80, 255], "text": "开发"}}
+    ]
+  }
+
+Every "out" is a relative path with '/' separators below "resources/" or "bundles/<tag>/<version>/<name>/",
+without empty, "." or ".." parts; two entries (also of two recipes) never make the same path. Kinds:
+  "say": Mandarin text read by espeak-ng's "cmn" voice, encoded as MP3 by lame. Optional members beside it:
+         "voice" (another espeak-ng voice), "speed" (words a minute, 150), "pitch" (0 to 99, 60).
+  "tone": sine tones one after another, encoded as MP3: "hertz" (a number or a list), "seconds" (each, 0.2),
+          "volume" (0 to 1, 0.4).
+  "picture": a PNG drawn with Pillow: "size" [width, height] (pixels), "background" [r, g, b, a] (0 to 255,
+             transparent), "shape" ("none", "rect", "round", "circle", "star"), "color" (the shape's fill),
+             "outline" (a colour, none), "text", "text_color", "font_size" (pixels), "font" ("cjk": WenQuanYi
+             Micro Hei; "latin": DejaVu Sans, for pinyin with tone marks, which the CJK font draws blank).
+Voices end in ".mp3", pictures in ".png". A recipe that breaks these rules stops the generator, before anything is
+made, with a message naming the recipe and the entry.
+"""
+import json
+import math
+import os
+import pathlib
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+
+CJK_FONTS = ["/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"]
+LATIN_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"]
+SHAPES = ("none", "rect", "round", "circle", "star")
+KINDS = ("say", "tone", "picture")
+
+
+class RecipeError(Exception):
+    pass
+
+
+def load_recipe(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            recipe = json.load(f)
+    except (OSError, ValueError) as e:
+        raise RecipeError(f"{path}: not a readable JSON recipe: {e}")
+    media = recipe.get("media") if isinstance(recipe, dict) else None
+    if not isinstance(media, list):
+        raise RecipeError(f"{path}: a recipe is an object with a list \"media\"")
+    entries = []
+    for index, entry in enumerate(media):
+        where = f"{path}: entry {index}"
+        if not isinstance(entry, dict):
+            raise RecipeError(f"{where}: an entry is an object")
+        kinds = [k for k in KINDS if k in entry]
+        if len(kinds) != 1:
+            raise RecipeError(f"{where}: an entry has exactly one of {', '.join(KINDS)}")
+        out = entry.get("out")
+        check_out(where, out, ".png" if kinds[0] == "picture" else ".mp3")
+        entries.append((where, out, kinds[0], CHECKS[kinds[0]](where, entry)))
+    return entries
+
+
+def check_out(where, out, suffix):
+    if not isinstance(out, str) or not out:
+        raise RecipeError(f"{where}: \"out\" is a relative path")
+    parts = out.split("/")
+    if out.startswith("/") or "\\" in out or any(p in ("", ".", "..") for p in parts):
+        raise RecipeError(f"{where}: \"out\" {out!r} must be relative, without empty, '.' or '..' parts")
+    if not (parts[0] == "resources" and len(parts) >= 2) and not (parts[0] == "bundles" and len(parts) >= 5):
+        raise RecipeError(f"{where}: \"out\" {out!r} must lie below resources/ or bundles/<tag>/<version>/<name>/")
+    if not out.lower().endswith(suffix):
+        raise RecipeError(f"{where}: \"out\" {out!r} of this kind ends in {suffix}")
+
+
+def load_all(paths):
+    entries, seen = [], {}
+    for path in paths:
+        for where, out, kind, entry in load_recipe(path):
+            if out in seen:
+                raise RecipeError(f"{where}: {out!r} is made by {seen[out]} already")
+            seen[out] = where
+            entries.append((where, out, kind, entry))
+    return entries
+
+
+def run(command, where):
+    try:
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    except FileNotFoundError:
+        raise RecipeError(f"{where}: {command[0]} is not installed (scripts/packages/media.txt lists it)")
+    except subprocess.CalledProcessError as e:
+        raise RecipeError(f"{where}: {command[0]} failed: {e.stderr.decode(errors='replace').strip()}")
+
+
+def encode_mp3(wav, target, where):
+    run(["lame", "--quiet", "--noreplaygain", "-m", "m", "-b", "64", str(wav), str(target)], where)
+
+
+def check_say(where, entry):
+    text = entry["say"]
+    if not isinstance(text, str) or not text.strip():
+        raise RecipeError(f"{where}: \"say\" is the text to speak")
+    voice, speed, pitch = entry.get("voice", "cmn"), entry.get("speed", 150), entry.get("pitch", 60)
+    if not isinstance(voice, str) or not isinstance(speed, int) or not isinstance(pitch, int) or not 0 <= pitch <= 99:
+        raise RecipeError(f"{where}: \"voice\" is a text, \"speed\" and \"pitch\" (0 to 99) whole numbers")
+    return {"text": text, "voice": voice, "speed": speed, "pitch": pitch}
+
+
+def make_say(where, spec, target, scratch):
+    wav = scratch / "say.wav"
+    run(["espeak-ng", "-v", spec["voice"], "-s", str(spec["speed"]), "-p", str(spec["pitch"]), "-w", str(wav),
+         spec["text"]], where)
+    encode_mp3(wav, target, where)
+
+
+def check_tone(where, entry):
+    spec = entry["tone"]
+    if not isinstance(spec, dict):
+        raise RecipeError(f"{where}: \"tone\" is an object")
+    hertz = spec.get("hertz", 440)
+    hertz = hertz if isinstance(hertz, list) else [hertz]
+    seconds, volume = spec.get("seconds", 0.2), spec.get("volume", 0.4)
+    numbers = [*hertz, seconds, volume]
+    if (not hertz or any(isinstance(v, bool) or not isinstance(v, (int, float)) for v in numbers) or seconds <= 0
+            or not 0 < volume <= 1 or any(h <= 0 for h in hertz)):
+        raise RecipeError(f"{where}: \"tone\" needs positive \"hertz\" and \"seconds\" and a volume up to 1")
+    return {"hertz": hertz, "seconds": float(seconds), "volume": float(volume)}
+
+
+def make_tone(where, spec, target, scratch):
+    hertz, seconds, volume = spec["hertz"], spec["seconds"], spec["volume"]
+    rate = 22050
+    frames = bytearray()
+    per_tone = int(seconds * rate)
+    fade = max(1, min(per_tone // 8, rate // 100))
+    for h in hertz:
+        for i in range(per_tone):
+            envelope = min(1.0, i / fade, (per_tone - 1 - i) / fade)
+            frames += struct.pack("<h", int(32767 * volume * envelope * math.sin(2 * math.pi * h * i / rate)))
+    wav = scratch / "tone.wav"
+    with wave.open(str(wav), "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+    encode_mp3(wav, target, where)
+
+
+def colour(where, value, default):
+    if value is None:
+        return default
+    if not isinstance(value, list) or len(value) not in (3, 4) or any(not isinstance(c, int) or not 0 <= c <= 255
+                                                                       for c in value):
+        raise RecipeError(f"{where}: a colour is [r, g, b] or [r, g, b, a] from 0 to 255")
+    return tuple(value) + ((255,) if len(value) == 3 else ())
+
+
+def font_file(where, name):
+    candidates = {"cjk": CJK_FONTS, "latin": LATIN_FONTS}.get(name)
+    if candidates is None:
+        raise RecipeError(f"{where}: \"font\" is \"cjk\" or \"latin\"")
+    for candidate in candidates:
+        if os.path.exists(candidate):
+            return candidate
+    raise RecipeError(f"{where}: no {name} font installed (scripts/packages/ui.txt lists it)")
+
+
+def star_points(w, h, points=5):
+    cx, cy, outer = w / 2, h / 2, min(w, h) / 2 - 1
+    inner = outer * 0.45
+    out = []
+    for i in range(points * 2):
+        r = outer if i % 2 == 0 else inner
+        a = -math.pi / 2 + i * math.pi / points
+        out.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return out
+
+
+def check_picture(where, entry):
+    spec = entry["picture"]
+    if not isinstance(spec, dict):
+        raise RecipeError(f"{where}: \"picture\" is an object")
+    size = spec.get("size", [64, 64])
+    if (not isinstance(size, list) or len(size) != 2 or any(not isinstance(v, int) or not 1 <= v <= 4096 for v in size)):
+        raise RecipeError(f"{where}: \"size\" is [width, height] from 1 to 4096 pixels")
+    shape = spec.get("shape", "rect")
+    if shape not in SHAPES:
+        raise RecipeError(f"{where}: \"shape\" is one of {', '.join(SHAPES)}")
+    text = spec.get("text")
+    if text is not None and not isinstance(text, str):
+        raise RecipeError(f"{where}: \"text\" is a text")
+    font_size = spec.get("font_size", max(8, size[1] // 3))
+    if not isinstance(font_size, int) or font_size < 1:
+        raise RecipeError(f"{where}: \"font_size\" is a whole number of pixels")
+    return {"size": size, "shape": shape, "text": text, "font_size": font_size,
+            "font": font_file(where, spec.get("font", "cjk")) if text else None,
+            "background": colour(where, spec.get("background"), (0, 0, 0, 0)),
+            "color": colour(where, spec.get("color"), (255, 255, 255, 255)),
+            "outline": colour(where, spec.get("outline"), None),
+            "text_color": colour(where, spec.get("text_color"), (40, 30, 20, 255))}
+
+
+def make_picture(where, spec, target, scratch):
+    try:
+        from PIL import Image, ImageDraw, ImageFont
+    except ImportError:
+        raise RecipeError(f"{where}: Pillow is not installed (python3-pil, scripts/packages/media.txt lists it)")
+    (w, h), shape = spec["size"], spec["shape"]
+    image = Image.new("RGBA", (w, h), spec["background"])
+    draw = ImageDraw.Draw(image)
+    fill, outline = spec["color"], spec["outline"]
+    line = max(1, min(w, h) // 32) if outline else 0
+    box = [0, 0, w - 1, h - 1]
+    if shape == "rect":
+        draw.rectangle(box, fill=fill, outline=outline, width=line)
+    elif shape == "round":
+        draw.rounded_rectangle(box, radius=min(w, h) // 5, fill=fill, outline=outline, width=line)
+    elif shape == "circle":
+        draw.ellipse(box, fill=fill, outline=outline, width=line)
+    elif shape == "star":
+        draw.polygon(star_points(w, h), fill=fill, outline=outline)
+    text = spec["text"]
+    if text:
+        font = ImageFont.truetype(spec["font"], spec["font_size"])
+        ink = spec["text_color"]
+        left, top, right, bottom = draw.multiline_textbbox((0, 0), text, font=font, align="center")
+        draw.multiline_text(((w - (right - left)) / 2 - left, (h - (bottom - top)) / 2 - top), text, font=font,
+                            fill=ink, align="center")
+    image.save(target, "PNG", optimize=False)
+
+
+CHECKS = {"say": check_say, "tone": check_tone, "picture": check_picture}
+MAKERS = {"say": make_say, "tone": make_tone, "picture": make_picture}
+
+
+def generate(out_folder, entries):
+    out_folder = pathlib.Path(out_folder)
+    with tempfile.TemporaryDirectory(prefix="qev-media-") as scratch_name:
+        scratch = pathlib.Path(scratch_name)
+        for where, out, kind, spec in entries:
+            target = out_folder / out
+            target.parent.mkdir(parents=True, exist_ok=True)
+            partial = target.with_name(target.name + ".partial")
+            MAKERS[kind](where, spec, partial, scratch)
+            os.replace(partial, target)  # a reader never sees half a file
+
+
+def main(argv):
+    if len(argv) >= 2 and argv[0] == "--list":
+        mode, recipes, out = "list", argv[1:], None
+    elif len(argv) >= 3 and argv[0] == "--out":
+        mode, out, recipes = "make", argv[1], argv[2:]
+    else:
+        print(__doc__.split("\n\n")[1], file=sys.stderr)
+        return 2
+    try:
+        entries = load_all(recipes)
+        if mode == "list":
+            for _, path, _, _ in entries:
+                print(path)
+        else:
+            generate(out, entries)
+    except RecipeError as e:
+        print(f"media_generator: {e}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -92,12 +92,10 @@ class SideFile {
   void HashPrefix(platform::codec::BackgroundMd5& md5, int64_t length) const {
     std::vector<uint8_t> buffer(std::min<int64_t>(length, kChunk));
     for (int64_t at = 0; at < length;) {
-      const ssize_t n =
-          ::pread(fd_, buffer.data(), static_cast<size_t>(std::min<int64_t>(length - at, kChunk)), at);
+      const ssize_t n = ::pread(fd_, buffer.data(), static_cast<size_t>(std::min<int64_t>(length - at, kChunk)), at);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) ThrowSystem("cannot read", file_);
-      if (n == 0)
-        throw std::runtime_error(fmt::format("{} is shorter than {} bytes", file_.string(), length));
+      if (n == 0) throw std::runtime_error(fmt::format("{} is shorter than {} bytes", file_.string(), length));
       md5.Update(buffer.data(), static_cast<size_t>(n));
       at += n;
     }
@@ -111,7 +109,8 @@ class SideFile {
 
 bool FileMatches(const fs::path& file, const CacheHelper::AssetInfo& info) {
   std::error_code error;
-  if (!fs::is_regular_file(file, error) || fs::file_size(file, error) != static_cast<uintmax_t>(info.size)) return false;
+  if (!fs::is_regular_file(file, error) || fs::file_size(file, error) != static_cast<uintmax_t>(info.size))
+    return false;
   std::ifstream in(file, std::ios::binary);
   return in && CacheHelper::CheckAssetMD5(in, info.md5);
 }
@@ -157,8 +156,8 @@ Task<std::string> FetchInto(SideFile* side, CacheHelper::AssetInfo info,
   const int64_t length = response->ContentLength();
   const int64_t size = info.size;
   auto received = std::make_shared<int64_t>(0);
-  NetworkHelper::DataCallback write = [side, md5, received, length, size, cb_progress](
-                                          const uint8_t* buffer, size_t offset, size_t count) {
+  NetworkHelper::DataCallback write = [side, md5, received, length, size, cb_progress](const uint8_t* buffer,
+                                                                                       size_t offset, size_t count) {
     side->Append(buffer + offset, count);
     md5->Update(buffer + offset, count);
     *received += static_cast<int64_t>(count);
@@ -174,7 +173,8 @@ Task<std::string> RunDownload(std::string path, fs::path local, CacheHelper::Ass
   platform::Log::Info(fmt::format("DownloadAsset to: \"{}\"", local.string()));
   std::error_code error;
   fs::create_directories(local.parent_path(), error);
-  if (error) throw std::runtime_error(fmt::format("cannot create {}: {}", local.parent_path().string(), error.message()));
+  if (error)
+    throw std::runtime_error(fmt::format("cannot create {}: {}", local.parent_path().string(), error.message()));
   SideFile side(fs::path(local.string() + ".part"));
   if (!FileMatches(local, info)) {
     if (side.Size() > info.size) side.Truncate(info.size);

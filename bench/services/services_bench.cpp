@@ -108,9 +108,8 @@ void BM_DownloadAsset(benchmark::State& state) {
 void BM_CurlToFile(benchmark::State& state) {
   World& world = TheWorld();
   const fs::path out = world.folder / "curl.ab";
-  const std::string command = "curl --silent --show-error --fail --cacert '" +
-                              backend::Launcher::CaFile().string() + "' -r 0- -o '" + out.string() + "' '" +
-                              world.backend.BaseUrl() + "/files/" + kPath + "'";
+  const std::string command = "curl --silent --show-error --fail --cacert '" + backend::Launcher::CaFile().string() +
+                              "' -r 0- -o '" + out.string() + "' '" + world.backend.BaseUrl() + "/files/" + kPath + "'";
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) throw std::runtime_error("curl failed");
   state.SetBytesProcessed(state.iterations() * kBytes);

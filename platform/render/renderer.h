@@ -39,7 +39,6 @@ class NullRenderer final : public RenderBackend {
 ScopedConnection AttachRenderer(Engine& engine, RenderBackend& backend);
 // The same in the frames for which draw_this_frame (asked in the render phase) answers true only; the others
 // collect nothing (a headless run draws only the frame it saves).
-ScopedConnection AttachRenderer(Engine& engine, RenderBackend& backend,
-                                std::function<bool()> draw_this_frame);
+ScopedConnection AttachRenderer(Engine& engine, RenderBackend& backend, std::function<bool()> draw_this_frame);
 
 }  // namespace platform

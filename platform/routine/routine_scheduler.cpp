@@ -134,10 +134,8 @@ void RoutineScheduler::Resume(const StatePtr& state) {
   state->leaf.resume();
   detail::SetCurrentRoutineState(outer);
   state->resuming = false;
-  if (state->top.handle().done() || state->stop_requested)
-    Finish(state);
-  else if (state->wait == WaitKind::EndOfFrame)
-    end_of_frame_.push_back(state);
+  if (state->top.handle().done() || state->stop_requested) Finish(state);
+  else if (state->wait == WaitKind::EndOfFrame) end_of_frame_.push_back(state);
 }
 
 void RoutineScheduler::Finish(const StatePtr& state) {
@@ -172,8 +170,7 @@ void RoutineScheduler::StopAll(const void* host) {
   // Routines that end meanwhile (their end callbacks may start or stop others) leave the host's list; take
   // the ones running now, in start order, and keep them alive while they stop.
   std::vector<StatePtr> stopping = it->second;
-  std::sort(stopping.begin(), stopping.end(),
-            [](const auto& a, const auto& b) { return a->order < b->order; });
+  std::sort(stopping.begin(), stopping.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
   for (const auto& state : stopping) {
     if (state->ended) continue;
     state->stop_requested = true;
@@ -226,10 +223,8 @@ void RoutineScheduler::StepEndOfFrame() {
   const int64_t frame = clock_.Frame();
   for (const auto& state : waiting) {
     if (state->ended || state->wait != WaitKind::EndOfFrame) continue;
-    if (state->resuming || state->wait_frame > frame)
-      end_of_frame_.push_back(state);
-    else
-      Resume(state);
+    if (state->resuming || state->wait_frame > frame) end_of_frame_.push_back(state);
+    else Resume(state);
   }
   Compact();
 }

@@ -65,8 +65,8 @@ class RoutineScheduler {
   void Compact();
 
   const RoutineClock& clock_;
-  uint64_t started_ = 0;  // routines ever started: their start order
-  int stepping_ = 0;      // inside Step or StepEndOfFrame: running_ keeps its indices until they return
+  uint64_t started_ = 0;           // routines ever started: their start order
+  int stepping_ = 0;               // inside Step or StepEndOfFrame: running_ keeps its indices until they return
   std::vector<StatePtr> running_;  // in start order; ended ones until the next compaction
   size_t ended_in_list_ = 0;       // ended ones in running_
   // Each host's running routines, in no order (a routine knows its place here).

@@ -230,7 +230,7 @@ class BuildContext final : public FieldContext {
 
   std::string location_;
   std::shared_ptr<AssetBundle> bundle_;
-  std::shared_ptr<const Document> keep_alive_;  // templates, whose nodes the pending fields point into
+  std::shared_ptr<const Document> keep_alive_;              // templates, whose nodes the pending fields point into
   std::vector<std::pair<std::string, GameObject*>> roots_;  // named as in the document
   std::unordered_map<std::string, GameObject*, PathHash, std::equal_to<>> paths_;
   std::vector<std::string> places_;
@@ -257,7 +257,7 @@ class DocumentBuild {
     const auto name_it = node.find("name");
     const std::string path =
         JoinPath(parent_path, name_it != node.end() && name_it->is_string() ? name_it->get_ref<const std::string&>()
-                                                                           : std::string("GameObject"));
+                                                                            : std::string("GameObject"));
     ctx.PushPlace(ObjectPlace(path));
     ObjectHeader header;
     FieldReader reader(ctx, DocValue(&node));
@@ -270,8 +270,7 @@ class DocumentBuild {
     header.ApplyTo(*object);
     if (auto rect = node.find("rect"); rect != node.end()) AddRect(ctx, *object, *rect, path);
     if (auto components = node.find("components"); components != node.end()) {
-      if (!components->is_array())
-        ctx.Error("expected a list of components, found " + DocValue(&*components).Brief());
+      if (!components->is_array()) ctx.Error("expected a list of components, found " + DocValue(&*components).Brief());
       else
         for (const Json& entry : *components) AddComponent(ctx, *object, entry, path);
     }
@@ -339,10 +338,8 @@ class DocumentBuild {
     }
     const Json* fields = nullptr;
     if (auto it = entry_node.find("fields"); it != entry_node.end()) {
-      if (it->is_object())
-        fields = &*it;
-      else
-        ctx.Error("component \"" + entry.type + "\": expected an object of fields, found " + DocValue(&*it).Brief());
+      if (it->is_object()) fields = &*it;
+      else ctx.Error("component \"" + entry.type + "\": expected an object of fields, found " + DocValue(&*it).Brief());
     }
     pending_.push_back({object.AddComponent(type->create()), type, fields, &ctx, path, entry.enabled});
   }
@@ -554,7 +551,6 @@ GameObject* DocumentBuild::Instantiate(const ObjectTemplate& object_template, Ga
   return root;
 }
 
-
 GameObject* Instantiate(const ObjectTemplate& object_template, GameObject* parent, Placement placement) {
   return DocumentBuild::Instantiate(object_template, parent, placement, nullptr, nullptr);
 }
@@ -572,8 +568,7 @@ BundleScene FindBundleScene(std::string_view scene_name) {
       if (suffix.empty()) continue;
       const size_t slash = entry.rfind('/');
       const std::string_view file = std::string_view(entry).substr(slash == std::string::npos ? 0 : slash + 1);
-      if (text::EqualsIgnoreCaseAscii(file.substr(0, file.size() - suffix.size()), scene_name))
-        return {bundle, entry};
+      if (text::EqualsIgnoreCaseAscii(file.substr(0, file.size() - suffix.size()), scene_name)) return {bundle, entry};
     }
   return {};
 }

@@ -19,10 +19,8 @@ Engine& Component::engine() const { return object_->engine(); }
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled || IsDestroyed()) return;
   enabled_ = enabled;
-  if (enabled)
-    Lifecycle::Activate(*this);
-  else
-    Lifecycle::Disable(*this);
+  if (enabled) Lifecycle::Activate(*this);
+  else Lifecycle::Disable(*this);
 }
 
 std::string Component::TypeName() const { return DottedTypeName(typeid(*this)); }
@@ -112,10 +110,8 @@ void Lifecycle::RefreshActive(GameObject& object) {
   const Handle<GameObject> self = object.SelfHandle();
   for (Component* c : object.AllComponents()) {
     if (!self) return;
-    if (now)
-      Activate(*c);
-    else
-      Disable(*c);
+    if (now) Activate(*c);
+    else Disable(*c);
   }
   for (GameObject* child : object.Children()) {
     if (!self) return;
@@ -201,8 +197,7 @@ std::unique_ptr<GameObject> Lifecycle::Detach(GameObject& object) {
   return owned;
 }
 
-void Lifecycle::DetachAll(const std::vector<GameObject*>& objects,
-                          std::vector<std::unique_ptr<GameObject>>& out) {
+void Lifecycle::DetachAll(const std::vector<GameObject*>& objects, std::vector<std::unique_ptr<GameObject>>& out) {
   // Taking objects out one by one from a long list is quadratic (a scene unload takes every root).
   std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> taken;
   taken.reserve(objects.size());
@@ -213,10 +208,8 @@ void Lifecycle::DetachAll(const std::vector<GameObject*>& objects,
     if (!passed.insert(&siblings).second) continue;
     size_t kept = 0;
     for (auto& owned : siblings) {
-      if (auto it = taken.find(owned.get()); it != taken.end())
-        it->second = std::move(owned);
-      else
-        siblings[kept++].swap(owned);  // the kept ones close up, in order
+      if (auto it = taken.find(owned.get()); it != taken.end()) it->second = std::move(owned);
+      else siblings[kept++].swap(owned);  // the kept ones close up, in order
     }
     siblings.resize(kept);
   }
@@ -310,10 +303,8 @@ void GameObject::SetParent(GameObject* parent, bool keep_world) {
   if (!owned) return;
   parent_ = parent;
   Scene* scene = parent ? parent->scene_ : scene_;
-  if (parent)
-    parent->children_.push_back(std::move(owned));
-  else
-    scene->roots_.push_back(std::move(owned));
+  if (parent) parent->children_.push_back(std::move(owned));
+  else scene->roots_.push_back(std::move(owned));
   Lifecycle::SetSceneOfTree(*this, scene);
   ++transform_epoch_;
   if (keep_world) {
@@ -335,9 +326,7 @@ Mat4 GameObject::LocalToWorld() const {
 
 Vec3 GameObject::Position() const { return parent_ ? parent_->TransformPoint(local_position_) : local_position_; }
 
-void GameObject::SetPosition(Vec3 world) {
-  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
-}
+void GameObject::SetPosition(Vec3 world) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world); }
 
 Quat GameObject::Rotation() const { return parent_ ? parent_->Rotation() * LocalRotation() : LocalRotation(); }
 

@@ -213,10 +213,8 @@ T* GameObject::As(Component* c) {
   Answer& answer = answers[type];
   if (answer == kNotAsked) answer = dynamic_cast<T*>(c) ? kYes : kNo;
   if (answer == kNo) return nullptr;
-  if constexpr (detail::StaticallyFromComponent<T>)
-    return static_cast<T*>(c);
-  else
-    return dynamic_cast<T*>(c);  // an interface beside Component: the cast finds it
+  if constexpr (detail::StaticallyFromComponent<T>) return static_cast<T*>(c);
+  else return dynamic_cast<T*>(c);  // an interface beside Component: the cast finds it
 }
 
 template <typename T>

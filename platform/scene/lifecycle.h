@@ -37,8 +37,7 @@ struct Lifecycle {
   static std::unique_ptr<GameObject> Detach(GameObject& object);
   // Takes the owning pointers of all the objects out of their parents or scenes, one pass over each list that
   // holds any of them, and appends them to out in the order of objects (an object given twice, once).
-  static void DetachAll(const std::vector<GameObject*>& objects,
-                        std::vector<std::unique_ptr<GameObject>>& out);
+  static void DetachAll(const std::vector<GameObject*>& objects, std::vector<std::unique_ptr<GameObject>>& out);
   static void CallFor(GameObject& root, bool include_inactive, void (Component::*hook)());
 };
 

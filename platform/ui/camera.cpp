@@ -42,9 +42,7 @@ const Camera::Placement& Camera::CurrentPlacement() const {
   return placement_;
 }
 
-Mat4 Camera::CameraToWorld() const {
-  return CurrentPlacement().to_world;
-}
+Mat4 Camera::CameraToWorld() const { return CurrentPlacement().to_world; }
 
 Vec3 Camera::Forward() const { return gameObject().Rotation().Rotate({0, 0, 1}); }
 

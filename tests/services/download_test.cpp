@@ -95,8 +95,8 @@ TEST_F(DownloadTest, ADamagedCompleteFileIsFetchedWholeIntoTheSideFileAndRenamed
   std::ifstream still_open(Target(), std::ios::binary);  // a bundle opened in this run
   const auto result = Download();
   ASSERT_EQ(result.outcome.value, Target().string()) << result.outcome.ErrorText();
-  EXPECT_TRUE(LogSink().Contains("md5 mismatch: " + platform::codec::Md5Hex(damaged) + " != " +
-                                 platform::codec::Md5Hex(Bundle())));
+  EXPECT_TRUE(LogSink().Contains("md5 mismatch: " + platform::codec::Md5Hex(damaged) +
+                                 " != " + platform::codec::Md5Hex(Bundle())));
   EXPECT_EQ(Ranges(), std::vector<std::string>{"bytes=0-"});
   EXPECT_EQ(ReadFile(Target()), Bundle());
   EXPECT_FALSE(fs::exists(Side()));
@@ -144,9 +144,9 @@ TEST_F(DownloadTest, AWrongDigestRestartsFromZeroOnce) {
   EXPECT_EQ(Ranges(), (std::vector<std::string>{"bytes=1000-", "bytes=0-"}));
   EXPECT_EQ(ReadFile(Target()), Bundle());
   // The digest that failed is the whole file's: the resumed part and the fetched rest.
-  EXPECT_TRUE(LogSink().Contains(
-      "md5 mismatch: " + platform::codec::Md5Hex(std::string(1000, 'x') + Bundle().substr(1000)) +
-      " != " + platform::codec::Md5Hex(Bundle())));
+  EXPECT_TRUE(
+      LogSink().Contains("md5 mismatch: " + platform::codec::Md5Hex(std::string(1000, 'x') + Bundle().substr(1000)) +
+                         " != " + platform::codec::Md5Hex(Bundle())));
 }
 
 TEST_F(DownloadTest, AResumedDigestCoversBothPartsOfABundleOfSeveralChunks) {

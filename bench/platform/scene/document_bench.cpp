@@ -41,8 +41,8 @@ std::string SampleDocument(int count) {
       if (c) text += ", ";
       text += R"({"name": "Item)" + std::to_string(c) + R"(", "position": [)" + std::to_string(c) +
               R"(, 0, 0], "rotation": [0, 0, 15], "components": [{"type": "bench.Mover", "fields": {"speed": 2.5,
-              "direction": [1, 0, 0], "label": "item", "target": ")" + group + "/Item" + std::to_string(c ? c - 1 : 0) +
-              R"(", "steps": [1, 2, 3]}}]})";
+              "direction": [1, 0, 0], "label": "item", "target": ")" +
+              group + "/Item" + std::to_string(c ? c - 1 : 0) + R"(", "steps": [1, 2, 3]}}]})";
     }
     text += "]}";
   }

@@ -69,9 +69,7 @@ TEST_F(Md5File, StreamDigestStartsAtTheCurrentPosition) {
   EXPECT_EQ(Md5HexOfStream(in), "f96b697d7cb7938d525a2f31aaf161d0");
 }
 
-TEST(Md5, MissingFileThrows) {
-  EXPECT_THROW(Md5HexOfFile("/nonexistent/qev/file.bin"), std::runtime_error);
-}
+TEST(Md5, MissingFileThrows) { EXPECT_THROW(Md5HexOfFile("/nonexistent/qev/file.bin"), std::runtime_error); }
 
 TEST(Md5, LargeInputSpanningSeveralReadBuffers) {
   std::string data(3 * (1 << 20) + 17, 'q');

@@ -127,11 +127,21 @@ TEST(SdlWindow, AMissingFontIsAClearError) {
 
 TEST(SdlKeys, MapToTheSystemsKeyCodes) {
   const std::pair<SDL_Keycode, KeyCode> table[] = {
-      {SDLK_LEFT, KeyCode::LeftArrow}, {SDLK_RIGHT, KeyCode::RightArrow}, {SDLK_UP, KeyCode::UpArrow},
-      {SDLK_DOWN, KeyCode::DownArrow}, {SDLK_RETURN, KeyCode::Return},     {SDLK_KP_ENTER, KeyCode::KeypadEnter},
-      {SDLK_ESCAPE, KeyCode::Escape},  {SDLK_BACKSPACE, KeyCode::Backspace}, {SDLK_w, KeyCode::W},
-      {SDLK_a, KeyCode::A},            {SDLK_s, KeyCode::S},                {SDLK_d, KeyCode::D},
-      {SDLK_PAGEUP, KeyCode::PageUp},  {SDLK_PAGEDOWN, KeyCode::PageDown},  {SDLK_5, KeyCode::Alpha5},
+      {SDLK_LEFT, KeyCode::LeftArrow},
+      {SDLK_RIGHT, KeyCode::RightArrow},
+      {SDLK_UP, KeyCode::UpArrow},
+      {SDLK_DOWN, KeyCode::DownArrow},
+      {SDLK_RETURN, KeyCode::Return},
+      {SDLK_KP_ENTER, KeyCode::KeypadEnter},
+      {SDLK_ESCAPE, KeyCode::Escape},
+      {SDLK_BACKSPACE, KeyCode::Backspace},
+      {SDLK_w, KeyCode::W},
+      {SDLK_a, KeyCode::A},
+      {SDLK_s, KeyCode::S},
+      {SDLK_d, KeyCode::D},
+      {SDLK_PAGEUP, KeyCode::PageUp},
+      {SDLK_PAGEDOWN, KeyCode::PageDown},
+      {SDLK_5, KeyCode::Alpha5},
       {SDLK_F1, KeyCode::None},
   };
   for (const auto& [sdl, code] : table) EXPECT_EQ(KeyCodeFromSdlKey(sdl), code) << SDL_GetKeyName(sdl);

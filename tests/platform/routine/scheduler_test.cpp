@@ -224,10 +224,8 @@ TEST(RoutineScheduler, ChangesDuringAStepTakeEffectInOrder) {
     RoutineScheduler s(clock);
     std::vector<std::string> log;
     s.Start(nullptr, Ticking(&log, "before"));
-    if (row.stop_everything)
-      s.Start(nullptr, StopsEverything(&s, &log));
-    else
-      s.Start(nullptr, StartsOne(&s, &log));
+    if (row.stop_everything) s.Start(nullptr, StopsEverything(&s, &log));
+    else s.Start(nullptr, StartsOne(&s, &log));
     s.Start(nullptr, Ticking(&log, "after"));
     log.clear();
     clock.Tick(0.1);

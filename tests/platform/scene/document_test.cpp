@@ -199,21 +199,27 @@ TEST_F(SceneDocuments, BadContentIsOneErrorNamingTheDocumentAndThePlaceAndTheRes
       {"component of the wrong type", R"("components": [{"type": "sample.Counter", "fields": {"spinner": "Good"}}])",
        R"(field "spinner": object "Good" has no component of the field's type)"},
       {"unknown object member", R"("colour": [1, 0, 0])", R"(object "Bad": unknown field "colour")"},
-      {"wrong transform", R"("position": "left")", R"(object "Bad", field "position": expected [x, y, z], found "left")"},
-      {"unknown method", R"("components": [{"type": "sample.Clicker", "fields": {"onClick": [{"target": "Good", "component": "sample.Counter", "method": "Explode"}]}}])",
+      {"wrong transform", R"("position": "left")",
+       R"(object "Bad", field "position": expected [x, y, z], found "left")"},
+      {"unknown method",
+       R"("components": [{"type": "sample.Clicker", "fields": {"onClick": [{"target": "Good", "component": "sample.Counter", "method": "Explode"}]}}])",
        R"(binding 0: type "sample.Counter" offers no method "Explode")"},
-      {"argument of the wrong kind", R"("components": [{"type": "sample.Clicker", "fields": {"onClick": [{"target": "Good", "component": "sample.Counter", "method": "Add", "argument": "two"}]}}])",
+      {"argument of the wrong kind",
+       R"("components": [{"type": "sample.Clicker", "fields": {"onClick": [{"target": "Good", "component": "sample.Counter", "method": "Add", "argument": "two"}]}}])",
        R"(binding 0: method "Add" takes an int, not a text)"},
-      {"binding to an absent component", R"("components": [{"type": "sample.Clicker", "fields": {"onClick": [{"target": "Good", "component": "sample.Spinner", "method": "Add"}]}}])",
+      {"binding to an absent component",
+       R"("components": [{"type": "sample.Clicker", "fields": {"onClick": [{"target": "Good", "component": "sample.Spinner", "method": "Add"}]}}])",
        R"(binding 0: object "Good" has no sample.Spinner)"},
       {"missing template", R"("children": [{"template": "Prefabs/None.prefab", "name": "T"}])",
        R"(object "Bad/T": object template "Prefabs/None.prefab" not found)"},
-      {"rect of the wrong kind", R"("rect": {"size": true})", R"(component "sample.Rect", field "size": expected [x, y], found true)"},
+      {"rect of the wrong kind", R"("rect": {"size": true})",
+       R"(component "sample.Rect", field "size": expected [x, y], found true)"},
   };
   for (const auto& c : cases) {
     HeadlessEngine run;
-    const std::string text = std::string(R"({"objects": [{"name": "Bad", )") + c.bad +
-                             R"(}, {"name": "Good", "components": [{"type": "sample.Counter", "fields": {"count": 4}}]}]})";
+    const std::string text =
+        std::string(R"({"objects": [{"name": "Bad", )") + c.bad +
+        R"(}, {"name": "Good", "components": [{"type": "sample.Counter", "fields": {"count": 4}}]}]})";
     std::string error;
     auto doc = SceneDocument::Parse({"bad", "doc \"bad\"", Bytes(text.begin(), text.end()), {}}, error);
     ASSERT_NE(doc, nullptr) << c.what << ": " << error;
@@ -361,7 +367,8 @@ TEST_F(SceneDocuments, AnInstalledAssetLocatorFindsWhatDocumentsName) {
     return &kind == &TextAsset::Kind() ? note : nullptr;
   });
   ParseScene(R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "fields": {"note": "any/where.txt"}}]},
-                             {"template": "Loop.prefab", "name": "L"}]})")->Build(h.engine().ActiveScene());
+                             {"template": "Loop.prefab", "name": "L"}]})")
+      ->Build(h.engine().ActiveScene());
   SetDocumentAssetLocator(nullptr);
   EXPECT_EQ(Find("A")->GetComponent<Spinner>()->note, note);
   // Templates are found while the objects are made; fields are read once all exist.
@@ -369,7 +376,8 @@ TEST_F(SceneDocuments, AnInstalledAssetLocatorFindsWhatDocumentsName) {
                                              "text:any/where.txt"}));
   // A template that instantiates itself stops at the first repetition.
   EXPECT_NE(Find("L"), nullptr);
-  EXPECT_TRUE(h.log().Contains("loop template: object \"Loop/(template)\": template \"loop template\" instantiates itself"));
+  EXPECT_TRUE(
+      h.log().Contains("loop template: object \"Loop/(template)\": template \"loop template\" instantiates itself"));
   EXPECT_EQ(h.log().Lines(LogLevel::Error).size(), 1u);
 }
 

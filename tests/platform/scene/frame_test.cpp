@@ -34,8 +34,8 @@ TEST(Routines, FirstStepRunsAtOnceThenEachWaitKind) {
   EXPECT_TRUE(routine.IsRunning());
   h.RunFrames(30);
   // 0.25 s at 1/64 s per frame is 16 frames after frame 3.
-  EXPECT_EQ(log, (std::vector<std::string>{"first", "next frame 1", "two frames 3", "quarter second 19",
-                                           "end of frame 19"}));
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"first", "next frame 1", "two frames 3", "quarter second 19", "end of frame 19"}));
   EXPECT_FALSE(routine.IsRunning());
 }
 
@@ -236,7 +236,9 @@ TEST(Input, KeyEdgesOverFrames) {
 
 TEST(Input, ScriptedPointerMovesAndPresses) {
   HeadlessEngine h;
-  h.keys().Pointer(1, {PointerEvent::Kind::ButtonDown, {10, 20}, 0}).Pointer(2, {PointerEvent::Kind::ButtonUp, {12, 20}, 0});
+  h.keys()
+      .Pointer(1, {PointerEvent::Kind::ButtonDown, {10, 20}, 0})
+      .Pointer(2, {PointerEvent::Kind::ButtonUp, {12, 20}, 0});
   h.RunFrames(1);
   Input& in = h.engine().GetInput();
   EXPECT_TRUE(in.GetPointerButtonDown(0));

@@ -65,8 +65,7 @@ TEST(Conversions, ACameraMovedBetweenTwoConversionsOfOneFrameConvertsFromWhereIt
        [](GameObject&, GameObject& rig, GameObject&) {
          rig.SetLocalRotation(Quat::Euler({0, 0, 90}));
        }},
-      {"re-parented",
-       [](GameObject& c, GameObject&, GameObject& elsewhere) { c.SetParent(&elsewhere, false); }},
+      {"re-parented", [](GameObject& c, GameObject&, GameObject& elsewhere) { c.SetParent(&elsewhere, false); }},
       {"placed in the world",
        [](GameObject& c, GameObject&, GameObject&) {
          c.SetPosition({1, 1, -10});
@@ -130,8 +129,8 @@ TEST(Conversions, CameraCanvasCoversTheScreenThroughItsCamera) {
   ExpectNear(RectTransformUtility::WorldToScreenPoint(cams.camera, o->Position()),
              RectTransformUtility::WorldToScreenPoint(nullptr, overlay->gameObject().Position()));
   Vec2 local;
-  ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*image->GetRect(), {110, 195}, cams.camera,
-                                                                       local));
+  ASSERT_TRUE(
+      RectTransformUtility::ScreenPointToLocalPointInRectangle(*image->GetRect(), {110, 195}, cams.camera, local));
   ExpectNear(local, {10, -5});
 
   // Overlays draw on top, so the overlay image takes the click; hidden, the camera canvas's image gets it.

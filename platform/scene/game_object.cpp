@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <typeindex>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
@@ -198,23 +197,24 @@ std::unique_ptr<GameObject> Lifecycle::Detach(GameObject& object) {
 }
 
 void Lifecycle::DetachAll(const std::vector<GameObject*>& objects, std::vector<std::unique_ptr<GameObject>>& out) {
-  // Taking objects out one by one from a long list is quadratic (a scene unload takes every root).
-  std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> taken;
-  taken.reserve(objects.size());
-  for (GameObject* o : objects) taken.emplace(o, nullptr);
-  std::unordered_set<const std::vector<std::unique_ptr<GameObject>>*> passed;
+  // Taking objects out one by one from a long list is quadratic (a scene unload takes every root): mark them,
+  // then close up each list that holds any of them in one pass.
+  for (GameObject* o : objects) o->leaving_ = true;
   for (GameObject* o : objects) {
+    if (!o->leaving_) continue;  // its list was passed already
     auto& siblings = Siblings(*o);
-    if (!passed.insert(&siblings).second) continue;
     size_t kept = 0;
     for (auto& owned : siblings) {
-      if (auto it = taken.find(owned.get()); it != taken.end()) it->second = std::move(owned);
-      else siblings[kept++].swap(owned);  // the kept ones close up, in order
+      if (owned->leaving_) {
+        owned->leaving_ = false;
+        out.push_back(std::move(owned));
+      } else {
+        siblings[kept++].swap(owned);  // the kept ones close up, in order
+      }
     }
     siblings.resize(kept);
   }
-  for (GameObject* o : objects)
-    if (auto it = taken.find(o); it != taken.end() && it->second) out.push_back(std::move(it->second));
+  for (GameObject* o : objects) o->leaving_ = false;  // one that was in no list
 }
 
 // ---- GameObject ----

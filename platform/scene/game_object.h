@@ -183,7 +183,8 @@ class GameObject {
   bool active_self_ = true;
   bool active_in_hierarchy_ = true;
   bool destroy_queued_ = false;
-  bool dying_ = false;  // inside immediate destroy
+  bool dying_ = false;    // inside immediate destroy
+  bool leaving_ = false;  // being taken out of its list (Lifecycle::DetachAll)
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   Engine* engine_;

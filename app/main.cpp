@@ -19,6 +19,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/render/renderer.h"
+#include "platform/render/sdl_audio.h"
 #include "platform/render/sdl_window.h"
 #include "platform/scene/engine.h"
 #include "services/backend_settings.h"

@@ -40,8 +40,16 @@ std::vector<MultiInputHelper*>& EnabledHubs() {
 // ---- MultiInput ----
 
 void MultiInputHelper::MultiInput::SetPos(Vec2 pos, bool by_user) {
-  if (by_user && !_mouse_idle) SetMouseIdle(true);
+  if (by_user) {
+    TakeReference(engine().GetInput());
+    if (!_mouse_idle) SetMouseIdle(true);
+  }
   _mouse_pos = pos;
+}
+
+void MultiInputHelper::MultiInput::TakeReference(const platform::Input& input) {
+  _mouse_last = input.PointerPosition();
+  _mouse_last_known = input.PointerPresent();
 }
 
 bool MultiInputHelper::MultiInput::GetButtonDown(int button) const {
@@ -59,17 +67,28 @@ bool MultiInputHelper::MultiInput::GetButton(int button) const {
   return engine().GetInput().GetPointerButton(button);
 }
 
-void MultiInputHelper::MultiInput::Start() { _mouse_last = engine().GetInput().PointerPosition(); }
+void MultiInputHelper::MultiInput::Start() {
+  TakeReference(engine().GetInput());
+}
 
 void MultiInputHelper::MultiInput::Update() {
   const platform::Input& input = engine().GetInput();
+  bool held = input.GetPointerButton(0);
+  if (input.GetPointerButtonDown(0)) ++_presses_waiting;
+  for (KeyCode key : CONFIRM_KEYS) {
+    held = held || input.GetKey(key);
+    if (input.GetKeyDown(key)) ++_presses_waiting;
+  }
+  if (!_mouse_btn0_enabled) _presses_waiting = 0;
+
   const Vec2 real = input.PointerPosition();
   if (_mouse_idle) {
+    const bool clicking = _mouse_btn0_state != kIdle || _presses_waiting > 0;
     const float dx = real.x - _mouse_last.x, dy = real.y - _mouse_last.y;
     const float d = std::sqrt(dx * dx + dy * dy);
-    if (!std::isfinite(d)) {
-      _mouse_last = real;
-    } else if (d > kModeSwitchPixels) {
+    if (!_mouse_last_known || !std::isfinite(d)) {
+      TakeReference(input);
+    } else if (d > kModeSwitchPixels && !clicking) {
       _mouse_last = real;
       SetMouseIdle(false);
     }
@@ -77,21 +96,23 @@ void MultiInputHelper::MultiInput::Update() {
     _mouse_last = real;
     _mouse_pos = real;
   }
-  bool pressed = input.GetPointerButton(0);
-  for (KeyCode key : CONFIRM_KEYS) pressed = pressed || input.GetKey(key);
-  StepButton(pressed);
+  StepButton(held);
 }
 
-void MultiInputHelper::MultiInput::StepButton(bool pressed) {
+void MultiInputHelper::MultiInput::StepButton(bool held) {
   switch (_mouse_btn0_state) {
     case kIdle:
-      if (pressed && _mouse_btn0_enabled) _mouse_btn0_state = kDown;
+      if (_presses_waiting > 0) {
+        --_presses_waiting;
+        _mouse_btn0_state = kDown;
+      }
       break;
     case kDown:
       _mouse_btn0_state = kHeld;
       break;
     case kHeld:
-      if (!pressed) {
+      // Released, or pressed again (released and pressed between two frames): this click ends, the next follows.
+      if (!held || _presses_waiting > 0) {
         _mouse_btn0_state = kUp;
         OnMouseBtn0Up.Emit();
       }

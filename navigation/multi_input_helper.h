@@ -17,6 +17,7 @@
 #include "navigation/cursor_navi.h"
 #include "platform/core/math.h"
 #include "platform/core/signal.h"
+#include "platform/input/input.h"
 #include "platform/input/key_code.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
@@ -43,8 +44,16 @@ class MultiInputHelper : public platform::Component {
   static constexpr std::array RIGHT_KEYS{KeyCode::RightArrow, KeyCode::D};
 
   // The virtual pointer. Remote mode (initial): the navigators place it; mouse mode: it follows the real pointer.
-  // Button 0 is pressed by the real button 0 or any held confirm key; its state runs idle -> down -> held -> up ->
-  // idle, down and up lasting exactly one frame each. Other buttons are the real mouse's.
+  // Button 0 is pressed by the real button 0 or any confirm key; its state runs idle -> down -> held -> up -> idle,
+  // down and up lasting exactly one frame each. Other buttons are the real mouse's.
+  //
+  // No press is lost: every press (a down edge of the real button or of a confirm key) plays one whole click,
+  // also one released within the frame it began (a real window often delivers a tap's press and release
+  // together) and one that comes while an earlier click is still running (it plays next). The mode follows what
+  // the user did last: a key step takes the real pointer's position of that moment as the new reference, so mouse
+  // motion seen before it (in the same frame too) does not switch back; the first position the real pointer
+  // reports is a reference, not a motion; and a switch to mouse mode waits until the click under way has ended,
+  // so a press ends where it began.
   class MultiInput : public platform::Component, public platform::PointerInput {
    public:
     enum Btn0State { kIdle = 0, kUp = 1, kDown = 2, kHeld = 3 };
@@ -72,13 +81,16 @@ class MultiInputHelper : public platform::Component {
 
    private:
     void SetMouseIdle(bool idle);
-    void StepButton(bool pressed);
+    void TakeReference(const platform::Input& input);
+    void StepButton(bool held);
 
     bool _mouse_idle = true;
     bool _mouse_btn0_enabled = true;
     platform::Vec2 _mouse_last;
+    bool _mouse_last_known = false;  // _mouse_last is a position the real pointer reported
     platform::Vec2 _mouse_pos;
     int _mouse_btn0_state = kIdle;
+    int _presses_waiting = 0;  // presses seen and not yet begun
   };
 
   // Set in the scene (or by the creator) before the hub is enabled.

@@ -162,7 +162,6 @@ void CacheHelper::StoreCredential(int32_t account_id, const std::string& token) 
   }
   settings.SetInt(kCredentialAccountKey, account_id);
   platform::SecureStore::Default().SetString(kCredentialTokenKey, token);
-  settings.SetInt(kKeyDataOwnerKey, account_id);
   s_credential = Credential{account_id, token};
 }
 

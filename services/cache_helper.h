@@ -85,7 +85,8 @@ class CacheHelper {
   static constexpr const char* kCredentialAccountKey = "credential.account_id";
   static constexpr const char* kCredentialTokenKey = "credential.token";
   static constexpr const char* kKeyDataPrefix = "key_data:";
-  // Which account the device copies belong to (absent: none yet), and the keys saved while logged out.
+  // Which account the device copies belong to, written with the first copy the backend delivers or accepts
+  // (absent: none yet), and the keys saved while logged out.
   static constexpr const char* kKeyDataOwnerKey = "key_data_owner";
   static constexpr const char* kUnsentPrefix = "key_data_unsent:";
 

@@ -21,6 +21,12 @@ platform::Settings& Store() { return platform::Settings::Default(); }
 std::string DeviceCopyKey(const std::string& key) { return CacheHelper::kKeyDataPrefix + key; }
 std::string UnsentKey(const std::string& key) { return CacheHelper::kUnsentPrefix + key; }
 std::string DeviceCopy(const std::string& key) { return Store().GetString(DeviceCopyKey(key)); }
+// A device copy that the backend delivered or accepted belongs to the logged-in account, which is noted with it.
+void StoreAccountCopy(const std::string& key, const std::string& text) {
+  Store().SetString(DeviceCopyKey(key), text);
+  if (CacheHelper::s_credential && CacheHelper::s_credential->account_id > 0)
+    Store().SetInt(CacheHelper::kKeyDataOwnerKey, CacheHelper::s_credential->account_id);
+}
 
 std::optional<JsonData> ParseJson(const std::string& text) {
   try {
@@ -74,23 +80,25 @@ Observable<std::string> CacheHelper::FetchKeyData(const std::string& key) {
   return Observable<>::Defer([key] {
     const uint64_t started = Generation();
     const std::string body = ToJson(KeyBody{s_session_token.value_or(std::string()), std::string(AppConfig::Tag), key});
-    return Post("get_key_data", body).ObserveOnMainThread().Select([key, started](const NetworkHelper::ResponseData& reply) {
-      CheckGeneration(started);
-      LogResponseData("LoadData", reply);
-      if (reply.status_code != 200 && reply.status_code != 202 && reply.status_code != 204) Fail("LoadData");
-      const std::string device = DeviceCopy(key);
-      const std::string remote = BodyOf(reply);
-      if (remote.empty()) return device;
-      if (Store().HasKey(UnsentKey(key))) {
-        // The local value has not reached the backend yet: keep both until it has.
-        const std::string merged = MergeValues(device, remote);
-        Store().SetString(DeviceCopyKey(key), merged);
-        return merged;
-      }
-      Store().SetString(DeviceCopyKey(key), remote);
-      s_key_data_cache[key] = CacheItem{remote, platform::AudioClock::Now()};
-      return remote;
-    });
+    return Post("get_key_data", body)
+        .ObserveOnMainThread()
+        .Select([key, started](const NetworkHelper::ResponseData& reply) {
+          LogResponseData("LoadData", reply);
+          CheckGeneration(started);
+          if (reply.status_code != 200 && reply.status_code != 202 && reply.status_code != 204) Fail("LoadData");
+          const std::string device = DeviceCopy(key);
+          const std::string remote = BodyOf(reply);
+          if (remote.empty()) return device;
+          if (Store().HasKey(UnsentKey(key))) {
+            // The local value has not reached the backend yet: keep both until it has.
+            const std::string merged = MergeValues(device, remote);
+            StoreAccountCopy(key, merged);
+            return merged;
+          }
+          StoreAccountCopy(key, remote);
+          s_key_data_cache[key] = CacheItem{remote, platform::AudioClock::Now()};
+          return remote;
+        });
   });
 }
 
@@ -119,15 +127,17 @@ Observable<int> CacheHelper::SaveData(const std::string& key, const std::string&
   return Observable<>::Defer([key, data] {
     const uint64_t started = Generation();
     const std::string body = ToJson(KeyDataBody{s_session_token.value_or(std::string()), std::string(AppConfig::Tag), key, data});
-    return Post("set_key_data", body).ObserveOnMainThread().Select([key, data, started](const NetworkHelper::ResponseData& reply) {
-      CheckGeneration(started);
-      LogResponseData("SaveData", reply);
-      if (reply.status_code != 200) Fail("SaveData");
-      Store().SetString(DeviceCopyKey(key), data);
-      Store().DeleteKey(UnsentKey(key));
-      s_key_data_cache[key] = CacheItem{data, platform::AudioClock::Now()};
-      return 0;
-    });
+    return Post("set_key_data", body)
+        .ObserveOnMainThread()
+        .Select([key, data, started](const NetworkHelper::ResponseData& reply) {
+          LogResponseData("SaveData", reply);
+          CheckGeneration(started);
+          if (reply.status_code != 200) Fail("SaveData");
+          StoreAccountCopy(key, data);
+          Store().DeleteKey(UnsentKey(key));
+          s_key_data_cache[key] = CacheItem{data, platform::AudioClock::Now()};
+          return 0;
+        });
   });
 }
 

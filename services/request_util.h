@@ -24,6 +24,7 @@
 #include "foundation/json_mapper/json_data.h"
 #include "foundation/json_mapper/ordered_map.h"
 #include "platform/assets/texture.h"
+#include "platform/core/text.h"
 #include "platform/net/web_request.h"
 #include "platform/task/task.h"
 #include "services/value_text.h"
@@ -188,7 +189,8 @@ class RequestUtil {
   // nullptr for a network error, an error status or a reply that is no PNG/JPEG picture (logged).
   static platform::Task<std::shared_ptr<platform::Texture>> DownloadImage(const std::string& MediaUrl);
 
-  // The reply text without its first character mapped to T; failing that, the whole text (whose failure throws).
+  // The reply text without its first character (one UTF-8 character, a byte-order mark being one) mapped to T;
+  // failing that, the whole text (whose failure throws).
   template <typename T>
   static T ParseText(const Request& request) {
     return ParseText<T>(request->Text());
@@ -198,7 +200,8 @@ class RequestUtil {
     T value{};
     try {
       if (text.empty()) throw std::invalid_argument("empty reply");
-      request_util_detail::FromData(request_util_detail::ReadJson(std::string_view(text).substr(1)), value);
+      const std::string_view rest = std::string_view(text).substr(platform::text::FirstUtf8CharLength(text));
+      request_util_detail::FromData(request_util_detail::ReadJson(rest), value);
       return value;
     } catch (const std::exception&) {
       value = T{};

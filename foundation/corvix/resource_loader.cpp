@@ -46,14 +46,15 @@ std::string CacheKey(const BundleFilter& bf) {
   return "<" + type + ">" + bf.url;
 }
 
-// A read handed to a worker, so that a file that never answers (a stalled mount, a pipe) ends in a time-out.
+// A read handed to a file-read thread, so that a file that never answers (a stalled mount, a pipe) ends in a
+// time-out; those threads run nothing else, so downloads on the shared pool cannot make a read miss it.
 class PendingRead {
  public:
   static std::shared_ptr<PendingRead> Start(std::string relative) {
     auto pending = std::make_shared<PendingRead>();
     PackagedReader reader = State().options.read_packaged;
     if (!reader) reader = platform::PackagedFiles::Read;
-    platform::WorkerPool::Shared().Post([pending, reader, relative = std::move(relative)] {
+    platform::WorkerPool::FileReads().Post([pending, reader, relative = std::move(relative)] {
       PackagedRead read = reader(relative);
       std::lock_guard lock(pending->mutex_);
       pending->result_ = std::move(read);

@@ -21,7 +21,8 @@
 // not open is not remembered, so a bundle file that is downloaded later opens at the next lookup.
 //
 // Blocking reads of packaged files and remote bundle fetches run under the time-outs of LoaderOptions, so a
-// stalled file or server cannot hold the main loop for ever.
+// stalled file or server cannot hold the main loop for ever. Packaged reads run on the file-read threads
+// (platform::WorkerPool::FileReads), never behind the downloads of the shared worker pool.
 
 #include <functional>
 #include <memory>
@@ -49,7 +50,7 @@ struct LoaderOptions {
   int read_timeout_ms = 5000;    // one packaged-file read
   int fetch_timeout_ms = 10000;  // connecting, waiting for the reply head, and each read of a remote bundle
   size_t max_remote_bytes = 256u << 20;
-  PackagedReader read_packaged;  // empty: platform::PackagedFiles::Read (called on a worker thread)
+  PackagedReader read_packaged;  // empty: platform::PackagedFiles::Read (called on a file-read thread)
 };
 void ResetLoader(LoaderOptions options = {});
 

@@ -26,7 +26,7 @@ namespace CommonShaders_1_0 {
 
 class Sprites_Stroke : public platform::Component {
  public:
-  std::shared_ptr<platform::Material> _mat;  // the outline material; set by code
+  std::shared_ptr<platform::Material> _mat;  // the outline material
   int _margin = 8;                           // pixels
   platform::Color _strokeColor{1, 1, 0, 1};
   float _strokeWidth = 2;
@@ -35,6 +35,7 @@ class Sprites_Stroke : public platform::Component {
 
   template <typename V>
   void Describe(V& v) {
+    v.Field("_mat", _mat);
     v.Field("_margin", _margin);
     v.Field("_strokeColor", _strokeColor);
     v.Field("_strokeWidth", _strokeWidth);

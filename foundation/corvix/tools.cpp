@@ -4,7 +4,10 @@
 #include <numbers>
 #include <numeric>
 
+#include <fmt/format.h>
+
 #include "foundation/corvix/extension.h"
+#include "platform/core/log.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/camera.h"
 
@@ -153,8 +156,19 @@ platform::Tween DOShakeScale(GameObject& transform, double duration, float magni
   });
 }
 
+void detail::LogUnequalPointSets(size_t size1, size_t size2) {
+  platform::Log::Error(fmt::format("matchPointSets: sets of unequal size ({} and {}) cannot be paired", size1, size2));
+}
+
 std::vector<int> matchCosts(const std::vector<std::vector<double>>& costs) {
   const size_t n = costs.size();
+  for (size_t row = 0; row < n; ++row) {
+    if (costs[row].size() != n) {
+      platform::Log::Error(fmt::format("matchCosts: the cost table is not square (row {} of {} has {} columns)", row, n,
+                                       costs[row].size()));
+      return {};
+    }
+  }
   std::vector<int> partner(n);
   std::iota(partner.begin(), partner.end(), 0);
   auto cost = [&](size_t row, int column) { return costs[row][static_cast<size_t>(column)]; };

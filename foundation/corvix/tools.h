@@ -19,6 +19,10 @@
 
 namespace CorvixEngine::Tools {
 
+namespace detail {
+void LogUnequalPointSets(size_t size1, size_t size2);
+}
+
 // Children.
 // Destroys every direct child at the end of the frame; until then they stay attached.
 void RemoveAllChildren(platform::GameObject& target);
@@ -108,10 +112,16 @@ std::vector<T> RandomSubsetWithValidElements(const std::vector<T>& full_set, con
 }
 
 // For a square table of n rows: the column of each row, from the pairing row i to column i improved by pairwise
-// exchanges that strictly lower the summed cost, pass after pass until a pass changes nothing.
+// exchanges that strictly lower the summed cost, pass after pass until a pass changes nothing. A table that is not
+// square pairs nothing: an error line, and an empty result.
 std::vector<int> matchCosts(const std::vector<std::vector<double>>& costs);
+// matchCosts of the table cost(s1[i], s2[j]); sets of unequal size pair nothing (an error line, an empty result).
 template <typename P, typename Cost>
 std::vector<int> matchPointSets(const std::vector<P>& s1, const std::vector<P>& s2, Cost&& cost) {
+  if (s1.size() != s2.size()) {
+    detail::LogUnequalPointSets(s1.size(), s2.size());
+    return {};
+  }
   std::vector<std::vector<double>> table(s1.size(), std::vector<double>(s2.size()));
   for (size_t i = 0; i < s1.size(); ++i)
     for (size_t j = 0; j < s2.size(); ++j) table[i][j] = cost(s1[i], s2[j]);

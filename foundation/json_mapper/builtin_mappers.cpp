@@ -122,8 +122,8 @@ void RegisterIntegers(JsonMapper& mapper) {
                   [](JsonReader& jr, const TypeInfo& t, void* target, ReadCont) {
                     if (jr.Token() != JsonToken::Int) FailParse(t);
                     const std::int64_t n = jr.IntValue();
-                    if (n < t.integer->min || n > t.integer->max)
-                      throw JsonException(fmt::format("value {} is outside the range of {}", n, t.name));
+                    if (!jr.IntFits() || n < t.integer->min || n > t.integer->max)
+                      throw JsonException(fmt::format("value {} is outside the range of {}", jr.NumberText(), t.name));
                     t.integer->set(target, n);
                     Advance(jr, t);
                     return true;
@@ -161,13 +161,8 @@ void RegisterFloatingTypes(JsonMapper& mapper) {
       [](const TypeInfo& t) { return t.floating.has_value(); }, 0,
       [](JsonWriter& jw, const void* obj, const TypeInfo& t, Cont) { jw.WriteDouble(t.floating->get(obj)); },
       [](JsonReader& jr, const TypeInfo& t, void* target, ReadCont) {
-        if (jr.Token() == JsonToken::Int) {
-          t.floating->set(target, static_cast<double>(jr.IntValue()));
-        } else if (jr.Token() == JsonToken::Double) {
-          t.floating->set(target, jr.DoubleValue());
-        } else {
-          FailParse(t);
-        }
+        if (jr.Token() != JsonToken::Int && jr.Token() != JsonToken::Double) FailParse(t);
+        t.floating->set(target, jr.DoubleValue());
         Advance(jr, t);
         return true;
       });
@@ -254,8 +249,13 @@ void RegisterJsonData(JsonMapper& mapper) {
             d.BoolValue = jr.BoolValue();
             break;
           case JsonToken::Int:
-            d.type = JsonData::Type::Integer;
-            d.IntegerValue = jr.IntValue();
+            if (jr.IntFits()) {
+              d.type = JsonData::Type::Integer;
+              d.IntegerValue = jr.IntValue();
+            } else {  // kept as the nearest floating value rather than refused
+              d.type = JsonData::Type::Floating;
+              d.FloatingValue = jr.DoubleValue();
+            }
             break;
           case JsonToken::Double:
             d.type = JsonData::Type::Floating;

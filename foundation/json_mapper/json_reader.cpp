@@ -243,21 +243,22 @@ void JsonReader::ReadNumber() {
   }
   const char* first = text_.data() + start;
   const char* last = text_.data() + pos_;
-  if (fractional) {
-    auto [end, ec] = std::from_chars(first, last, double_);
-    if (ec != std::errc() || end != last) {
-      pos_ = start;
-      Fail("number out of range");
-    }
-    Produce(JsonToken::Double);
-  } else {
+  number_text_ = text_.substr(start, pos_ - start);
+  if (!fractional) {
     auto [end, ec] = std::from_chars(first, last, int_);
-    if (ec != std::errc() || end != last) {
-      pos_ = start;
-      Fail("integer out of range");
+    int_fits_ = ec == std::errc() && end == last;
+    if (int_fits_) {
+      double_ = static_cast<double>(int_);
+      Produce(JsonToken::Int);
+      return;
     }
-    Produce(JsonToken::Int);
+    int_ = 0;  // beyond 64 bits the token stays integral: a floating field takes it, an integer field refuses it
   }
+  if (auto [end, ec] = std::from_chars(first, last, double_); ec != std::errc() || end != last) {
+    pos_ = start;
+    Fail("number out of range");
+  }
+  Produce(fractional ? JsonToken::Double : JsonToken::Int);
 }
 
 void JsonReader::ReadLiteral() {

@@ -27,8 +27,13 @@ class JsonReader {
   // Advances to the next token; false at the end (see above).
   bool Read();
   JsonToken Token() const { return token_; }
-  std::int64_t IntValue() const { return int_; }        // Int
-  double DoubleValue() const { return double_; }        // Double
+  // An Int token is a number written without ".", "e" or "E", whatever its size. IntValue holds it only when
+  // IntFits (it lies within 64 bits); DoubleValue holds every Int and Double token as the nearest 64-bit floating
+  // value. A number beyond the floating range (1e400) is a syntax error.
+  std::int64_t IntValue() const { return int_; }                // Int that fits
+  bool IntFits() const { return int_fits_; }                    // Int
+  double DoubleValue() const { return double_; }                // Int and Double
+  std::string_view NumberText() const { return number_text_; }  // Int and Double, as written
   bool BoolValue() const { return bool_; }              // Boolean
   const std::string& StringValue() const { return string_; }  // String and PropertyName
   // Arrays and objects of the text open at the current token, a start token counting as open.
@@ -57,7 +62,9 @@ class JsonReader {
   bool finished_ = false;
   JsonToken token_ = JsonToken::None;
   std::int64_t int_ = 0;
+  bool int_fits_ = false;
   double double_ = 0;
+  std::string_view number_text_;
   bool bool_ = false;
   std::string string_;
   std::uint64_t count_ = 0;

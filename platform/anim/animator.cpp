@@ -2,8 +2,37 @@
 
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
+#include "platform/task/engine_service.h"
 
 namespace platform {
+namespace {
+
+// Steps every enabled animator once a frame at the animation phase, in hierarchy order whatever the order they
+// were enabled in; walks the hierarchy only while an animator is enabled.
+class AnimatorStepper final : public EngineService<AnimatorStepper> {
+ public:
+  explicit AnimatorStepper(Engine& engine) : engine_(engine) {
+    engine.AddHook(Phase::Animation, [this] { Step(); });
+  }
+  void Enabled() { ++enabled_; }
+  void Disabled() {
+    if (enabled_ > 0) --enabled_;
+  }
+
+ private:
+  void Step() {
+    if (enabled_ == 0) return;
+    const double delta = engine_.Time().delta;
+    // An animator that a state-entered callback disables or destroys during the step is skipped from then on.
+    for (Animator* animator : engine_.FindObjectsOfType<Animator>())
+      if (animator->IsActiveAndEnabled()) animator->Advance(delta);
+  }
+
+  Engine& engine_;
+  size_t enabled_ = 0;
+};
+
+}  // namespace
 
 const AnimatorState* AnimatorController::FindState(std::string_view state) const {
   for (const auto& s : states)
@@ -52,11 +81,9 @@ void Animator::Awake() {
   if (controller_ && state_.empty()) SetController(controller_);
 }
 
-void Animator::OnEnable() {
-  hook_ = engine().AddHook(Phase::AfterUpdate, [this] { Advance(engine().Time().delta); });
-}
+void Animator::OnEnable() { AnimatorStepper::Of(engine()).Enabled(); }
 
-void Animator::OnDisable() { hook_.Disconnect(); }
+void Animator::OnDisable() { AnimatorStepper::Of(engine()).Disabled(); }
 
 float* Animator::Parameter(const std::string& name, AnimatorParameterType type, const char* what) {
   const AnimatorParameter* p = controller_ ? controller_->FindParameter(name) : nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-// Animators: run an AnimatorController on an object. Every frame (scaled time, after the components' updates) the
-// current state's time advances and the first transition whose conditions hold is taken; triggers stay set until a
+// Animators: run an AnimatorController on an object. Every frame (scaled time, at the engine's animation phase after
+// the components' updates, every animator in hierarchy order) the current state's time advances and the first transition whose conditions hold is taken; triggers stay set until a
 // transition uses them (or ResetTrigger). Normalized time is the state's time over its length: it passes 1 at the end
 // of the first cycle and keeps growing (2 after two cycles of a loop; a state that does not loop stays in its last
 // pose). A disabled animator stands still; its parameters can still be set. Main thread only.
@@ -68,7 +68,6 @@ class Animator : public Component {
   std::map<std::string, float, std::less<>> values_;
   std::string state_;
   float time_ = 0;
-  ScopedConnection hook_;
 };
 
 // An object's own named animations, played on request (a legacy single-clip player): each clip has a length;

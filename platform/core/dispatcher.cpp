@@ -118,6 +118,11 @@ WorkerPool& WorkerPool::Shared() {
 
 void WorkerPool::SetShared(WorkerPool* pool) { shared_pool.store(pool); }
 
+WorkerPool& WorkerPool::FileReads() {
+  static WorkerPool reads(2);
+  return reads;
+}
+
 void UnhandledErrors::Report(std::exception_ptr error) {
   MainThreadDispatcher* main = nullptr;
   {

@@ -58,6 +58,10 @@ class WorkerPool final : public Dispatcher {
   // The pool of the running engine, or a process-wide pool made on first use when no engine runs.
   static WorkerPool& Shared();
   static void SetShared(WorkerPool* pool);
+  // Two threads of their own for blocking reads of local files, made on first use and kept for the process:
+  // network transfers, which hold a shared thread for a whole download, never keep a read waiting. Two, so that
+  // one read stalled on a hung file leaves the others served.
+  static WorkerPool& FileReads();
 
  private:
   void Run();

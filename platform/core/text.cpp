@@ -103,6 +103,12 @@ bool IsValidUtf8(std::string_view utf8) {
   return true;
 }
 
+size_t FirstUtf8CharLength(std::string_view utf8) {
+  size_t end = 0;
+  if (!utf8.empty()) DecodeOne(utf8, end);
+  return end;
+}
+
 std::string SanitizeUtf8(std::string_view utf8) {
   if (IsValidUtf8(utf8)) return std::string(utf8);
   return EncodeUtf8(DecodeUtf8Lenient(utf8));

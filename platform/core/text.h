@@ -16,6 +16,9 @@ std::optional<std::u32string> DecodeUtf8(std::string_view utf8);
 // Lenient decode: each maximal invalid subsequence becomes one U+FFFD.
 std::u32string DecodeUtf8Lenient(std::string_view utf8);
 bool IsValidUtf8(std::string_view utf8);
+// Bytes of the first character: one code point's sequence, or one invalid subsequence (what the lenient decode
+// turns into one U+FFFD); 0 for an empty text.
+size_t FirstUtf8CharLength(std::string_view utf8);
 // Replaces invalid sequences by U+FFFD; valid text comes back unchanged.
 std::string SanitizeUtf8(std::string_view utf8);
 

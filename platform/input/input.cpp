@@ -1,6 +1,7 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -21,47 +22,74 @@ void Input::BeginFrame(int64_t frame) {
   button_up_.fill(false);
   down_count_ = 0;
   for (InputSource* source : std::vector<InputSource*>(sources_)) source->Feed(frame, *this);
-  std::vector<Event> events;
+  std::vector<Event> events = std::exchange(deferred_, {});
   {
     std::lock_guard lock(queue_mutex_);
-    events.swap(queue_);
+    events.insert(events.end(), queue_.begin(), queue_.end());
+    queue_.clear();
   }
-  for (const Event& e : events) {
-    if (e.is_key) {
-      if (!Valid(e.key)) continue;
-      const auto i = static_cast<size_t>(e.key);
-      if (e.down && !held_[i]) {
-        held_[i] = true;
-        down_[i] = true;
-        ++down_count_;
-      } else if (!e.down && held_[i]) {
-        held_[i] = false;
-        up_[i] = true;
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (RepeatsAnEdge(events[i])) {
+      deferred_.assign(events.begin() + static_cast<std::ptrdiff_t>(i), events.end());
+      return;
+    }
+    Apply(events[i]);
+  }
+}
+
+bool Input::RepeatsAnEdge(const Event& e) const {
+  if (e.is_key) {
+    if (!Valid(e.key)) return false;
+    const auto i = static_cast<size_t>(e.key);
+    return e.down ? down_[i] && !held_[i] : up_[i] && held_[i];
+  }
+  const PointerEvent& p = e.pointer;
+  if (p.button < 0 || p.button >= static_cast<int>(button_held_.size())) return false;
+  const auto b = static_cast<size_t>(p.button);
+  if (p.kind == PointerEvent::Kind::ButtonDown) return button_down_[b] && !button_held_[b];
+  if (p.kind == PointerEvent::Kind::ButtonUp) return button_up_[b] && button_held_[b];
+  return false;
+}
+
+void Input::Apply(const Event& e) {
+  if (e.is_key) {
+    if (!Valid(e.key)) return;
+    const auto i = static_cast<size_t>(e.key);
+    if (e.down && !held_[i]) {
+      held_[i] = true;
+      down_[i] = true;
+      ++down_count_;
+    } else if (!e.down && held_[i]) {
+      held_[i] = false;
+      up_[i] = true;
+    }
+    return;
+  }
+  const PointerEvent& p = e.pointer;
+  const bool valid_button = p.button >= 0 && p.button < static_cast<int>(button_held_.size());
+  switch (p.kind) {
+    case PointerEvent::Kind::Move:
+      pointer_position_ = p.position;
+      pointer_present_ = true;
+      break;
+    case PointerEvent::Kind::ButtonDown:
+      pointer_position_ = p.position;
+      pointer_present_ = true;
+      if (valid_button && !button_held_[p.button]) button_held_[p.button] = button_down_[p.button] = true;
+      break;
+    case PointerEvent::Kind::ButtonUp:
+      pointer_position_ = p.position;
+      if (valid_button && button_held_[p.button]) {
+        button_held_[p.button] = false;
+        button_up_[p.button] = true;
       }
-      continue;
-    }
-    const PointerEvent& p = e.pointer;
-    const bool valid_button = p.button >= 0 && p.button < static_cast<int>(button_held_.size());
-    switch (p.kind) {
-      case PointerEvent::Kind::Move:
-        pointer_position_ = p.position;
-        pointer_present_ = true;
-        break;
-      case PointerEvent::Kind::ButtonDown:
-        pointer_position_ = p.position;
-        pointer_present_ = true;
-        if (valid_button && !button_held_[p.button]) button_held_[p.button] = button_down_[p.button] = true;
-        break;
-      case PointerEvent::Kind::ButtonUp:
-        pointer_position_ = p.position;
-        if (valid_button && button_held_[p.button]) {
-          button_held_[p.button] = false;
-          button_up_[p.button] = true;
-        }
-        break;
-      case PointerEvent::Kind::Enter: pointer_present_ = true; break;
-      case PointerEvent::Kind::Leave: pointer_present_ = false; break;
-    }
+      break;
+    case PointerEvent::Kind::Enter:
+      pointer_present_ = true;
+      break;
+    case PointerEvent::Kind::Leave:
+      pointer_present_ = false;
+      break;
   }
 }
 

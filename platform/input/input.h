@@ -3,6 +3,8 @@
 // scripted source or a test) and become this frame's state at the engine's input phase:
 //   GetKeyDown: pressed during this frame; GetKeyUp: released during this frame; GetKey: held at the frame's end
 //   of input (a press and release in one frame give down and up, not held).
+// A frame shows at most one press and one release of each key and pointer button: a second one within the same
+// frame waits, with every event queued after it, for the next frame, so two quick presses never merge into one.
 // Pointer positions are screen pixels with the origin at the bottom left, y up.
 // Queue* may be called from any thread; everything else on the main thread.
 
@@ -66,9 +68,13 @@ class Input {
     PointerEvent pointer;
   };
   static bool Valid(KeyCode key) { return static_cast<int>(key) >= 0 && static_cast<int>(key) < kMaxKeyCode; }
+  // Whether the event would press or release again what this frame already saw pressed or released.
+  bool RepeatsAnEdge(const Event& e) const;
+  void Apply(const Event& e);
 
   std::mutex queue_mutex_;
   std::vector<Event> queue_;
+  std::vector<Event> deferred_;  // events left for the next frame, before what is queued meanwhile
   std::vector<InputSource*> sources_;
   std::array<bool, kMaxKeyCode> held_{}, down_{}, up_{};
   int down_count_ = 0;

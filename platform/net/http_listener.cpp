@@ -1,15 +1,20 @@
 #include "platform/net/http_listener.h"
 
-#include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -18,6 +23,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/text.h"
+#include "platform/net/http_wire.h"
 
 namespace platform::net {
 
@@ -50,6 +56,18 @@ bool PendingRequest::Answer(ListenerAnswer answer) {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kMaxRequestsPerConnection = 100;
+constexpr size_t kReadChunk = 16u << 10;
+constexpr size_t kMaxChunkLine = 4u << 10;
+// After a refusal the client may still be sending: what arrives is read and dropped for a while, so that the
+// answer is not lost to a reset, but never for long.
+constexpr milliseconds kLingerTime{1000};
+constexpr size_t kLingerBytes = 1u << 20;
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
 std::vector<std::pair<std::string, std::string>> ParseQuery(std::string_view query) {
   std::vector<std::pair<std::string, std::string>> pairs;
   while (!query.empty()) {
@@ -65,87 +83,313 @@ std::vector<std::pair<std::string, std::string>> ParseQuery(std::string_view que
   return pairs;
 }
 
-ListenerRequest ToListenerRequest(const httplib::Request& req) {
+ListenerRequest ToListenerRequest(wire::RequestHead head, std::string body, std::string remote_address) {
   ListenerRequest out;
-  out.method = req.method;
-  out.raw_url = req.target;
+  out.method = std::move(head.method);
+  out.raw_url = std::move(head.target);
   const auto question = out.raw_url.find('?');
   out.path = text::PercentDecodeLenient(std::string_view(out.raw_url).substr(0, question));
   if (question != std::string::npos) out.query = ParseQuery(std::string_view(out.raw_url).substr(question + 1));
-  out.body = req.body;
-  out.remote_address = req.remote_addr;
+  out.body = std::move(body);
+  out.remote_address = std::move(remote_address);
   return out;
 }
 
-bool PortTaken(const std::string& address, uint16_t port) {
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (probe < 0) return false;
-  int yes = 1;
-  ::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(port);
-  ::inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
-  const bool taken = ::bind(probe, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 && errno == EADDRINUSE;
-  ::close(probe);
-  return taken;
+// One accepted socket, read with deadlines. The socket is closed by its owner.
+class Connection {
+ public:
+  enum class Fill { Ready, Closed, TimedOut };
+
+  Connection(int fd, int read_timeout_ms) : fd_(fd), read_timeout_(read_timeout_ms) {}
+
+  // Reads what has arrived into Buffer(), waiting until `deadline` at the latest and never longer than the read
+  // time-out without a byte.
+  Fill More(Clock::time_point deadline) {
+    const Clock::time_point silence = Clock::now() + read_timeout_;
+    const Clock::time_point until = std::min(deadline, silence);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now()).count();
+      if (left <= 0) return Fill::TimedOut;
+      pollfd p{fd_, POLLIN, 0};
+      const int ready = ::poll(&p, 1, static_cast<int>(left));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) return Fill::Closed;
+      if (ready == 0) continue;
+      char chunk[kReadChunk];
+      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return Fill::Closed;
+      buffer_.append(chunk, static_cast<size_t>(n));
+      return Fill::Ready;
+    }
+  }
+  // Reads until at least `count` bytes are buffered; false when the client stopped or went silent first.
+  bool Need(size_t count) {
+    while (buffer_.size() < count)
+      if (More(Clock::time_point::max()) != Fill::Ready) return false;
+    return true;
+  }
+  // The next line of the buffer without its CRLF, read as needed; nullopt when it does not come or is longer
+  // than max_length.
+  std::optional<std::string> Line(size_t max_length) {
+    for (size_t searched = 0;;) {
+      if (const size_t end = buffer_.find("\r\n", searched); end != std::string::npos) {
+        std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 2);
+        return line;
+      }
+      if (buffer_.size() > max_length) return std::nullopt;
+      searched = buffer_.empty() ? 0 : buffer_.size() - 1;
+      if (More(Clock::time_point::max()) != Fill::Ready) return std::nullopt;
+    }
+  }
+
+  bool Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+  // Ends the sending side, then reads and drops what the client still sends, for a bounded time.
+  void Linger() {
+    ::shutdown(fd_, SHUT_WR);
+    const Clock::time_point until = Clock::now() + kLingerTime;
+    for (size_t dropped = 0; dropped < kLingerBytes;) {
+      buffer_.clear();
+      if (More(until) != Fill::Ready) return;
+      dropped += buffer_.size();
+    }
+  }
+
+  std::string& Buffer() { return buffer_; }
+
+ private:
+  int fd_;
+  milliseconds read_timeout_;
+  std::string buffer_;  // received and not yet consumed
+};
+
+// What reading one request gave: a request, an answer to refuse it with (the connection then closes), or a
+// client that went away or was too slow (closed without an answer).
+struct ReadOutcome {
+  enum class Kind { Request, Refused, Dropped } kind = Kind::Dropped;
+  int status = 0;  // Refused
+  wire::RequestHead head;
+  std::string body;
+};
+
+ReadOutcome Refused(int status) {
+  return {ReadOutcome::Kind::Refused, status, {}, {}};
+}
+ReadOutcome Dropped() {
+  return {};
+}
+
+// The body of a chunked request, capped at max_bytes whatever the sizes of its chunks; trailers are dropped.
+ReadOutcome ReadChunked(Connection& c, ReadOutcome request, size_t max_bytes) {
+  for (;;) {
+    const std::optional<std::string> line = c.Line(kMaxChunkLine);
+    if (!line) return c.Buffer().size() > kMaxChunkLine ? Refused(400) : Dropped();
+    const std::optional<uint64_t> size = wire::ParseChunkSize(*line);
+    if (!size) return Refused(400);
+    if (*size == 0) break;
+    if (*size > max_bytes - request.body.size()) return Refused(413);
+    if (!c.Need(*size + 2)) return Dropped();
+    if (c.Buffer().compare(*size, 2, "\r\n") != 0) return Refused(400);
+    request.body.append(c.Buffer(), 0, *size);
+    c.Buffer().erase(0, *size + 2);
+  }
+  for (size_t trailers = 0;;) {
+    const std::optional<std::string> line = c.Line(wire::kMaxHeadBytes);
+    if (!line) return Dropped();
+    if (line->empty()) return request;
+    if ((trailers += line->size()) > wire::kMaxHeadBytes) return Refused(431);
+  }
+}
+
+ReadOutcome ReadRequest(Connection& c, const HttpListenerConfig& config) {
+  std::string& buffer = c.Buffer();
+  // Between requests a client may stay silent up to the read time-out; once the head starts it must be complete
+  // within the head time-out, however slowly its bytes trickle in.
+  if (buffer.empty() && c.More(Clock::time_point::max()) != Connection::Fill::Ready) return Dropped();
+  const Clock::time_point head_deadline = Clock::now() + milliseconds(config.head_timeout_ms);
+  size_t head_end = std::string::npos;
+  for (size_t searched = 0; (head_end = buffer.find("\r\n\r\n", searched)) == std::string::npos;) {
+    if (buffer.size() > wire::kMaxHeadBytes) return Refused(431);
+    searched = buffer.size() < 3 ? 0 : buffer.size() - 3;
+    if (c.More(head_deadline) != Connection::Fill::Ready) return Dropped();
+  }
+  if (head_end > wire::kMaxHeadBytes) return Refused(431);
+  ReadOutcome request{ReadOutcome::Kind::Request, 0, {}, {}};
+  if (int status = wire::ParseRequestHead(std::string_view(buffer).substr(0, head_end), request.head))
+    return Refused(status);
+  buffer.erase(0, head_end + 4);
+
+  wire::BodyFraming framing;
+  if (int status = wire::FramingOf(request.head, framing)) return Refused(status);
+  if (framing.kind == wire::BodyFraming::Kind::Length && framing.length > config.max_body_bytes) return Refused(413);
+  if (framing.kind != wire::BodyFraming::Kind::None && wire::ExpectsContinue(request.head) && !c.Send(kContinue))
+    return Dropped();
+  if (framing.kind == wire::BodyFraming::Kind::Chunked)
+    return ReadChunked(c, std::move(request), config.max_body_bytes);
+  if (framing.kind == wire::BodyFraming::Kind::Length) {
+    const auto length = static_cast<size_t>(framing.length);
+    if (!c.Need(length)) return Dropped();
+    request.body = buffer.substr(0, length);
+    buffer.erase(0, length);
+  }
+  return request;
+}
+
+void SetTimeout(int fd, int option, int timeout_ms) {
+  timeval tv{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+  ::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
+}
+
+std::string AddressText(const sockaddr_in& address) {
+  char text[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+  return text;
 }
 
 }  // namespace
 
 struct HttpListener::Impl {
+  struct Open {
+    std::thread thread;
+    int fd = -1;  // -1 once the connection closed
+    std::string address;
+    bool done = false;
+  };
+
   HttpListenerConfig config;
-  std::unique_ptr<httplib::Server> server;
-  std::thread thread;
-  int port = 0;
+  int listen_fd = -1;
+  int wake[2] = {-1, -1};  // the accept loop's stop signal
+  std::thread acceptor;
+  uint16_t port = 0;
 
   mutable std::mutex mutex;
   std::deque<std::shared_ptr<ListenerSlot>> queue;
   std::vector<std::shared_ptr<ListenerSlot>> waiting;  // every slot whose connection still waits
+  std::list<Open> open;                                // connection threads, finished ones until reaped
   bool stopping = false;
 
-  void Handle(const httplib::Request& req, httplib::Response& res) {
+  // Queues the request for the main loop and waits for its answer; nothing when none came in time.
+  std::optional<ListenerAnswer> Exchange(ListenerRequest request) {
     auto slot = std::make_shared<ListenerSlot>();
-    slot->request = ToListenerRequest(req);
+    slot->request = std::move(request);
     {
       std::lock_guard lock(mutex);
-      if (stopping) {
-        res.status = 503;
-        return;
-      }
+      if (stopping) return std::nullopt;
       queue.push_back(slot);
       waiting.push_back(slot);
     }
     std::optional<ListenerAnswer> answer;
     {
       std::unique_lock lock(slot->mutex);
-      slot->answered.wait_for(lock, std::chrono::milliseconds(config.answer_timeout_ms),
+      slot->answered.wait_for(lock, milliseconds(config.answer_timeout_ms),
                               [&] { return slot->answer.has_value() || slot->given_up; });
       if (!slot->answer) slot->given_up = true;
       answer = slot->answer;
     }
+    std::lock_guard lock(mutex);
+    std::erase(queue, slot);
+    std::erase(waiting, slot);
+    return answer;
+  }
+
+  void Serve(int fd, const std::string& address) {
+    Connection c(fd, config.read_timeout_ms);
+    for (int served = 1; served <= kMaxRequestsPerConnection; ++served) {
+      ReadOutcome read = ReadRequest(c, config);
+      if (read.kind == ReadOutcome::Kind::Dropped) return;
+      if (read.kind == ReadOutcome::Kind::Refused) {
+        c.Send(wire::AnswerHead(read.status, 0, {}, wire::Closing::Close));
+        c.Linger();
+        return;
+      }
+      const bool head_only = read.head.method == "HEAD";
+      bool keep = wire::KeepsAlive(read.head) && served < kMaxRequestsPerConnection;
+      const int minor_version = read.head.minor_version;
+      const ListenerAnswer answer = Exchange(ToListenerRequest(std::move(read.head), std::move(read.body), address))
+                                        .value_or(ListenerAnswer{.status = 503, .content_type = {}, .body = {}});
+      {
+        std::lock_guard lock(mutex);
+        keep = keep && !stopping;
+      }
+      const wire::Closing closing = !keep                ? wire::Closing::Close
+                                    : minor_version == 0 ? wire::Closing::KeepAliveHttp10
+                                                         : wire::Closing::KeepAlive;
+      const bool with_body = !head_only && wire::StatusHasBody(answer.status);
+      std::string bytes = wire::AnswerHead(answer.status, answer.body.size(), answer.content_type, closing);
+      if (with_body) bytes += answer.body;
+      if (!c.Send(bytes) || !keep) return;
+    }
+  }
+
+  void Run(std::list<Open>::iterator self) {
+    Serve(self->fd, self->address);
+    std::lock_guard lock(mutex);
+    ::close(self->fd);
+    self->fd = -1;
+    self->done = true;
+  }
+
+  // Joins the threads of connections that have ended.
+  void Reap() {
+    std::list<Open> ended;
     {
       std::lock_guard lock(mutex);
-      std::erase(queue, slot);
-      std::erase(waiting, slot);
+      for (auto it = open.begin(); it != open.end();) {
+        auto next = std::next(it);
+        if (it->done) ended.splice(ended.end(), open, it);
+        it = next;
+      }
     }
-    if (!answer) {
-      res.status = 503;
+    for (Open& o : ended) o.thread.join();
+  }
+
+  void Admit(int fd, const sockaddr_in& peer) {
+    const std::string address = AddressText(peer);
+    std::lock_guard lock(mutex);
+    const size_t from_client = static_cast<size_t>(
+        std::count_if(open.begin(), open.end(), [&](const Open& o) { return !o.done && o.address == address; }));
+    const size_t total =
+        static_cast<size_t>(std::count_if(open.begin(), open.end(), [](const Open& o) { return !o.done; }));
+    if (stopping || total >= config.max_connections || from_client >= config.max_connections_per_client) {
+      const std::string busy = wire::AnswerHead(503, 0, {}, wire::Closing::Close);
+      ::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      ::shutdown(fd, SHUT_WR);
+      ::close(fd);
       return;
     }
-    res.status = answer->status;
-    // The answer is sent as the main loop wrote it: the library's own handling of Range headers stays out.
-    const_cast<httplib::Request&>(req).ranges.clear();
-    if (answer->body.empty()) {
-      // Nothing to declare.
-    } else if (answer->content_type.empty()) {
-      // A plain body would be declared text/plain by the library; a provider with no type declares none.
-      auto body = std::make_shared<std::string>(std::move(answer->body));
-      res.set_content_provider(body->size(), "", [body](size_t offset, size_t length, httplib::DataSink& sink) {
-        return sink.write(body->data() + offset, length);
-      });
-    } else
-      res.set_content(std::move(answer->body), answer->content_type.c_str());
+    SetTimeout(fd, SO_SNDTIMEO, config.read_timeout_ms);  // a client that does not read cannot hold a write
+    const int yes = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    auto it = open.insert(open.end(), Open{.thread = {}, .fd = fd, .address = address, .done = false});
+    it->thread = std::thread([this, it] { Run(it); });
+  }
+
+  void AcceptLoop() {
+    for (;;) {
+      pollfd fds[2] = {{listen_fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+      if (fds[1].revents) return;
+      if (!(fds[0].revents & POLLIN)) continue;
+      sockaddr_in peer{};
+      socklen_t length = sizeof peer;
+      const int fd = ::accept4(listen_fd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+      if (fd < 0) {
+        // Out of descriptors: wait a little rather than spin until connections end.
+        if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(milliseconds(10));
+        continue;
+      }
+      Reap();
+      Admit(fd, peer);
+    }
   }
 
   void WakeAllWaiting() {
@@ -161,6 +405,13 @@ struct HttpListener::Impl {
       slot->answered.notify_all();
     }
   }
+
+  void CloseSockets() {
+    for (int* fd : {&listen_fd, &wake[0], &wake[1]}) {
+      if (*fd >= 0) ::close(*fd);
+      *fd = -1;
+    }
+  }
 };
 
 HttpListener::HttpListener(HttpListenerConfig config) : impl_(std::make_unique<Impl>()) {
@@ -170,70 +421,73 @@ HttpListener::HttpListener(HttpListenerConfig config) : impl_(std::make_unique<I
 HttpListener::~HttpListener() { Stop(); }
 
 ListenResult HttpListener::Start(std::string* error) {
-  auto& s = *impl_;
-  if (s.server) return ListenResult::Started;
-  auto server = std::make_unique<httplib::Server>();
-  server->set_payload_max_length(s.config.max_body_bytes);
-  server->set_read_timeout(std::chrono::milliseconds(s.config.read_timeout_ms));
-  server->set_write_timeout(std::chrono::milliseconds(s.config.read_timeout_ms));
-  server->set_keep_alive_timeout(std::max<time_t>(1, (s.config.read_timeout_ms + 999) / 1000));
-  // Without the library's SO_REUSEPORT, so a port that another server holds is reported as in use.
-  server->set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr e) {
-    Log::Exception(e);
-    res.status = 500;
-  });
-  const auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->Handle(req, res); };
-  const std::string any = ".*";
-  server->Get(any, handler).Post(any, handler).Put(any, handler).Delete(any, handler).Options(any, handler);
-  server->Patch(any, handler);
-
-  int port = s.config.port;
-  const bool bound = port == 0 ? (port = server->bind_to_any_port(s.config.address)) > 0
-                               : server->bind_to_port(s.config.address, port);
-  if (!bound) {
-    const bool taken = s.config.port != 0 && PortTaken(s.config.address, s.config.port);
-    if (error)
-      *error = taken ? fmt::format("port {} is in use", s.config.port)
-                     : fmt::format("cannot listen on {}:{}", s.config.address, s.config.port);
-    return taken ? ListenResult::PortInUse : ListenResult::Failed;
+  Impl& s = *impl_;
+  if (s.listen_fd >= 0) return ListenResult::Started;
+  auto fail = [&](ListenResult result, std::string reason) {
+    s.CloseSockets();
+    if (error) *error = std::move(reason);
+    return result;
+  };
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(s.config.port);
+  if (::inet_pton(AF_INET, s.config.address.c_str(), &address.sin_addr) != 1)
+    return fail(ListenResult::Failed, fmt::format("\"{}\" is no IPv4 address", s.config.address));
+  s.listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s.listen_fd < 0) return fail(ListenResult::Failed, fmt::format("no socket: {}", std::strerror(errno)));
+  const int yes = 1;
+  ::setsockopt(s.listen_fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  if (::bind(s.listen_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (errno == EADDRINUSE) return fail(ListenResult::PortInUse, fmt::format("port {} is in use", s.config.port));
+    return fail(ListenResult::Failed,
+                fmt::format("cannot listen on {}:{}: {}", s.config.address, s.config.port, std::strerror(errno)));
   }
+  socklen_t length = sizeof address;
+  if (::listen(s.listen_fd, 64) != 0 ||
+      ::getsockname(s.listen_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+      ::pipe2(s.wake, O_CLOEXEC) != 0)
+    return fail(ListenResult::Failed,
+                fmt::format("cannot listen on {}:{}: {}", s.config.address, s.config.port, std::strerror(errno)));
+  s.port = ntohs(address.sin_port);
   {
     std::lock_guard lock(s.mutex);
     s.stopping = false;
   }
-  s.port = port;
-  s.server = std::move(server);
-  s.thread = std::thread([server = s.server.get()] { server->listen_after_bind(); });
-  // A stop before the server thread runs would be lost and leave it serving: start counts once it runs.
-  for (int i = 0; i < 5000 && !s.server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (!s.server->is_running()) {
-    Stop();
-    if (error) *error = fmt::format("the listener on port {} did not start", port);
-    return ListenResult::Failed;
-  }
+  s.acceptor = std::thread([&s] { s.AcceptLoop(); });
   return ListenResult::Started;
 }
 
 void HttpListener::Stop() {
-  auto& s = *impl_;
-  if (!s.server) return;
+  Impl& s = *impl_;
+  if (s.listen_fd < 0) return;
   {
     std::lock_guard lock(s.mutex);
     s.stopping = true;
   }
+  const char stop = 1;
+  while (::write(s.wake[1], &stop, 1) < 0 && errno == EINTR) {
+  }
+  s.acceptor.join();
   s.WakeAllWaiting();
-  s.server->stop();
-  if (s.thread.joinable()) s.thread.join();
-  s.server.reset();  // joins the connection threads, which no longer wait
+  {
+    // Connection threads waiting for a client's bytes wake at once; those woken from waiting for an answer can
+    // still send their 503.
+    std::lock_guard lock(s.mutex);
+    for (const Impl::Open& o : s.open)
+      if (o.fd >= 0) ::shutdown(o.fd, SHUT_RD);
+  }
+  for (Impl::Open& o : s.open) o.thread.join();
+  s.open.clear();
+  s.CloseSockets();
   s.port = 0;
 }
 
-bool HttpListener::Running() const { return impl_->server != nullptr; }
-uint16_t HttpListener::Port() const { return static_cast<uint16_t>(impl_->port); }
+bool HttpListener::Running() const {
+  return impl_->listen_fd >= 0;
+}
+uint16_t HttpListener::Port() const {
+  return impl_->port;
+}
 
 std::unique_ptr<PendingRequest> HttpListener::Poll() {
   std::lock_guard lock(impl_->mutex);

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/render/sdl_window.h"
+#include "platform/render/sdl_audio.h"
 
 namespace platform {
 

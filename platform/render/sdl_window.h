@@ -3,14 +3,13 @@
 // own, for screenshots without a display) that draws DrawLists with CJK text through SDL2_ttf, writes PNG
 // screenshots, and moves window events into the engine: keys to the system's key codes, mouse and touch to the real
 // pointer (origin at the bottom left, y up), closing the window to Engine::Quit. The screen size follows the
-// window. Also the real audio output, mixing voices on SDL's audio thread. Main thread only, except where noted.
+// window. The real audio output is beside it (sdl_audio.h). Main thread only.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "platform/audio/audio_output.h"
 #include "platform/input/key_code.h"
 #include "platform/render/renderer.h"
 
@@ -51,27 +50,5 @@ class SdlWindow final : public RenderBackend {
 
 // The system's key code of an SDL key symbol; KeyCode::None for keys the system has no code for.
 KeyCode KeyCodeFromSdlKey(int32_t sdl_key);
-
-// Mixes the voices of every audio source into the default audio device. Voice calls lock; the mixing runs on SDL's
-// audio thread.
-class SdlAudioOutput final : public AudioOutput {
- public:
-  // nullptr with `error` when no audio device opens.
-  static std::shared_ptr<SdlAudioOutput> Open(std::string& error);
-  ~SdlAudioOutput() override;
-
-  void Start(const VoiceStart& voice) override;
-  void Stop(VoiceId id) override;
-  void Pause(VoiceId id) override;
-  void Resume(VoiceId id) override;
-  void SetVolume(VoiceId id, float volume) override;
-  void SetLoop(VoiceId id, bool loop) override;
-
-  struct Impl;
-
- private:
-  explicit SdlAudioOutput(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
-};
 
 }  // namespace platform

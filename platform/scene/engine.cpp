@@ -1,6 +1,7 @@
 #include "platform/scene/engine.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/clock.h"
 #include "platform/assets/resources.h"
@@ -11,6 +12,7 @@
 namespace platform {
 namespace {
 Engine* current_engine = nullptr;
+std::atomic<uint64_t> engines_made{0};
 // Accumulated frame times carry rounding; a fixed step that is due within a nanosecond is due.
 constexpr double kStepEpsilon = 1e-9;
 
@@ -79,7 +81,8 @@ Engine::Engine(const Options& options)
     : workers_(options.worker_threads),
       routines_(*this),
       active_(std::make_unique<Scene>(*this, "", -1)),
-      persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)) {
+      persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)),
+      serial_(++engines_made) {
   if (current_engine) Log::Warning("a second engine replaces the running one");
   current_engine = this;
   WorkerPool::SetShared(&workers_);
@@ -88,6 +91,7 @@ Engine::Engine(const Options& options)
 }
 
 Engine::~Engine() {
+  quit_requested_ = true;
   UnloadScene(*active_);
   UnloadScene(*persistent_);
   routines_.StopEverything();
@@ -124,11 +128,12 @@ void Engine::RunFrame(double dt) {
   RunFixedSteps();
   // 4. pending scene activation
   ActivatePendingScene();
-  // 5. start, update, UI event system
+  // 5. start, update, UI event system, animation
   RunStarts();
   CollectLive(scratch_);
   CallEach(scratch_, &Component::Update);
   hooks_[static_cast<int>(Phase::AfterUpdate)].Emit();
+  hooks_[static_cast<int>(Phase::Animation)].Emit();
   // 6. routines, then timers, streams and tweens
   routines_.Step();
   hooks_[static_cast<int>(Phase::Timers)].Emit();

@@ -2,20 +2,32 @@
 // The engine: owns the scenes, the frame, engine time, input, the main-thread queue, the worker pool and the
 // routine scheduler. One engine exists at a time (Engine::Current()); construct it on the main thread.
 //
-// RunFrame(dt) runs one whole frame, dt being real seconds since the last one:
-//   1 input           queued key and pointer events become this frame's state; hooks of Phase::Input
-//   2 main queue      jobs posted from other threads
-//   3 fixed steps     while the accumulated scaled time holds a step of 0.02 s: FixedUpdate of components, then
-//                     Phase::FixedStep, Phase::Physics and Phase::PhysicsNotices hooks
+// RunFrame(dt) runs one whole frame, dt being real seconds since the last one. Each phase in order, with who runs
+// in it (hooks of one phase run in the order they were connected):
+//   1 input           queued key and pointer events become this frame's state
+//                     Phase::Input          (no owner yet)
+//   2 main queue      jobs posted from other threads, in the order posted
+//   3 fixed steps     while the accumulated scaled time holds a step of 0.02 s, each step:
+//                     FixedUpdate of components in hierarchy order
+//                     Phase::FixedStep      fixed-step callbacks and streams (task/frame_scheduler)
+//                     Phase::Physics        the 2D world's step and the 3D trigger overlaps (physics)
+//                     Phase::PhysicsNotices trigger enter and exit notices, after the step (physics)
 //   4 scene load      the first pending scene load takes one preparation step, or, when prepared and allowed,
 //                     activates: the old scene's objects are disabled, then destroyed; the new scene is built and
 //                     all its creation hooks run; then the load operation completes
-//   5 update          Start of components not yet started, then Update in hierarchy order; Phase::AfterUpdate
-//                     hooks (the UI event system)
-//   6 timers          routines whose wait is over; then Phase::Timers, Phase::Streams, Phase::Tweens hooks
-//   7 late update     LateUpdate of components; Phase::LateUpdate hooks
-//   8 render          Phase::Render hooks
-//   9 end of frame    routines waiting for it; Phase::EndOfFrame hooks; the destroy queue
+//   5 update          Start of components not yet started, then Update in hierarchy order
+//                     Phase::AfterUpdate    the UI event system: pointer and key events, clicks (ui/event_system)
+//                     Phase::Animation      one step of every enabled animator, in hierarchy order (anim/animator)
+//   6 timers          routines whose wait for the next frame or for time is over (routine)
+//                     Phase::Timers         timed and timer-phase callbacks (task/frame_scheduler)
+//                     Phase::Streams        every-frame callbacks and streams (task/frame_scheduler)
+//                     Phase::Tweens         tweens and sequences (tween)
+//   7 late update     LateUpdate of components in hierarchy order
+//                     Phase::LateUpdate     (no owner yet)
+//   8 render          Phase::Render         drawing and screenshots (render/renderer)
+//   9 end of frame    routines waiting for the end of the frame (routine)
+//                     Phase::EndOfFrame     the engine services' keep-alive hooks (task/engine_service)
+//                     then the destroy queue: components, then objects destroyed during the frame
 // Scaled by the time scale: the frame delta, timed waits, tweens, timers, fixed steps. Not scaled: the real
 // delta, per-frame callbacks, the audio clock. Hierarchy order: loaded scenes in load order, then the objects that
 // survive scene loads; roots in order; depth first.
@@ -36,8 +48,8 @@
 
 namespace platform {
 
-enum class Phase { Input, FixedStep, Physics, PhysicsNotices, AfterUpdate, Timers, Streams, Tweens, LateUpdate,
-                   Render, EndOfFrame, Count };
+enum class Phase { Input, FixedStep, Physics, PhysicsNotices, AfterUpdate, Animation, Timers, Streams, Tweens,
+                   LateUpdate, Render, EndOfFrame, Count };
 
 struct FrameTime {
   int64_t frame = 0;               // 1 in the first frame
@@ -96,6 +108,9 @@ class Engine final : private RoutineClock {
 
   // The running engine; nullptr when none.
   static Engine* Current();
+  // A number of its own, different for every engine the process makes: what outlives one engine (static slots)
+  // tells by it whether it belongs to the running one.
+  uint64_t Serial() const { return serial_; }
 
   void RunFrame(double dt);
   const FrameTime& Time() const { return time_; }
@@ -174,7 +189,8 @@ class Engine final : private RoutineClock {
   // An active object by name, or by path from a root ("Canvas/Panel"); nullptr when absent.
   GameObject* Find(std::string_view name_or_path) const;
 
-  // Quit: OnApplicationQuit on every component, then QuitRequested() turns true for the host loop.
+  // Quit: OnApplicationQuit on every component, then QuitRequested() turns true for the host loop. It is also true
+  // while the engine is torn down, for whatever its objects' destroy hooks ask.
   void Quit();
   bool QuitRequested() const { return quit_requested_; }
 
@@ -246,6 +262,7 @@ class Engine final : private RoutineClock {
   std::vector<std::unique_ptr<Scene>> graveyard_scenes_;
   std::vector<Component*> scratch_;
   bool quit_requested_ = false;
+  uint64_t serial_;
 };
 
 }  // namespace platform

@@ -15,14 +15,17 @@
 //                            resource path ("Pictures/star.png"); null or "" for none
 //   EventList                list of bindings (see document.h)
 //   std::vector<T>           list of any of these; elements that do not read are left out
+//   std::map<std::string, T> object whose members are values of T; members that do not read are left out
 //   std::optional<T>         a value of T; null for none
 //   records with Describe    object of the record's fields
-//   std::shared_ptr<const R>, R a record   the record, read into a new shared copy; null for none
+//   std::shared_ptr<R>, std::shared_ptr<const R>, R a record (not an asset kind)
+//                            the record, read into a new object the field holds; null for none
 //   events taking bindings   list of bindings handed to the event's AddPersistentCalls (UI events)
 // A value of the wrong kind is reported and the field keeps its value; members that name no field are reported.
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +91,10 @@ struct IsVector : std::false_type {};
 template <typename T>
 struct IsVector<std::vector<T>> : std::true_type {};
 template <typename T>
+struct IsTextMap : std::false_type {};
+template <typename T>
+struct IsTextMap<std::map<std::string, T>> : std::true_type {};
+template <typename T>
 struct HandleTarget {};
 template <typename T>
 struct HandleTarget<Handle<T>> {
@@ -108,6 +115,10 @@ template <typename T>
 struct SharedRecord : std::false_type {};
 template <typename R>
 struct SharedRecord<std::shared_ptr<const R>> : std::bool_constant<!AssetType<R>> {
+  using type = R;
+};
+template <typename R>
+struct SharedRecord<std::shared_ptr<R>> : std::bool_constant<!AssetType<R>> {
   using type = R;
 };
 template <typename T>
@@ -233,6 +244,16 @@ class FieldReader {
         context_.PopPlace();
       }
       out = std::move(list);
+    } else if constexpr (detail::IsTextMap<T>::value) {
+      if (!v.IsObject()) return Wrong(v, "an object");
+      T map;
+      for (const std::string& name : v.MemberNames()) {
+        typename T::mapped_type value{};
+        context_.PushPlace("member \"" + name + "\"");
+        if (Read(*v.Member(name), value)) map.emplace(name, std::move(value));
+        context_.PopPlace();
+      }
+      out = std::move(map);
     } else if constexpr (DescribableWith<T, FieldReader>) {
       if (!v.IsObject()) return Wrong(v, "a record");
       FieldReader nested(context_, v);

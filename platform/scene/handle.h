@@ -1,11 +1,14 @@
 #pragma once
-// Generation-checked handles. Every scene object and component carries a life token; a Handle keeps the token and
-// reads as absent (nullptr) once its target is destroyed, even after the memory is gone. Main thread only.
+// Handles that know when their target is gone. Every scene object and component owns a life token, a flag shared
+// (by reference count) with each handle to it, which destruction clears; a Handle keeps the token alive and reads
+// as absent (nullptr) once its target is destroyed, even after the target's memory is freed. There is no
+// generation count: a handle names one object for its whole life, never a slot that is reused. Main thread only.
 
 #include <memory>
 
 namespace platform {
 
+// Shared by an object (or component) and its handles; cleared when the target is destroyed.
 struct LifeToken {
   bool alive = true;
 };

@@ -4,8 +4,10 @@
 // audio output whose play log tests read, and the default screen size. At the end, the bundles left open and the
 // built-in objects handed out are forgotten, so tests do not see each other's. Main thread only.
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/assets/asset_bundle.h"
 #include "platform/assets/resources.h"
@@ -57,6 +59,19 @@ class HeadlessEngine {
 
   void RunFrames(int count, double dt = kFrameDelta) {
     for (int i = 0; i < count; ++i) engine_->RunFrame(dt);
+  }
+  // Runs frames until done() holds, for work that other threads do in real time: between frames the main thread
+  // sleeps a millisecond, and a machine under load gets `limit` of real time, not a count of frames that a fast
+  // loop would use up before a busy machine schedules the other thread. False when the time ran out.
+  bool RunUntilWithin(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30),
+                      double dt = kFrameDelta) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= deadline) return done();
+      engine_->RunFrame(dt);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
   }
   // Runs frames until done() holds (checked before each frame); false when max_frames ran out first.
   bool RunUntil(const std::function<bool()>& done, int max_frames = 10000, double dt = kFrameDelta) {

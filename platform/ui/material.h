@@ -1,6 +1,9 @@
 #pragma once
 // Materials: a shader name and named colour and float properties that renderers and effects read. A per-renderer
 // property block overrides single properties without touching the shared material. Main thread only.
+//
+// In a scene document a material field is an object: {"shader": "Sprites/Stroke", "colors": {"_Tint": [1, 1, 0]},
+// "floats": {"_Width": 2}}; each such field holds a material of its own.
 
 #include <map>
 #include <memory>
@@ -20,6 +23,11 @@ class MaterialProperties {
   bool HasColor(const std::string& name) const { return colors_.count(name) != 0; }
   bool HasFloat(const std::string& name) const { return floats_.count(name) != 0; }
   bool Empty() const { return colors_.empty() && floats_.empty(); }
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("colors", colors_);
+    v.Field("floats", floats_);
+  }
   void Clear() {
     colors_.clear();
     floats_.clear();
@@ -35,6 +43,11 @@ class Material : public MaterialProperties {
  public:
   explicit Material(std::string shader = "Default") : shader_(std::move(shader)) {}
   const std::string& Shader() const { return shader_; }
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("shader", shader_);
+    MaterialProperties::Describe(v);
+  }
   // GetColor/GetFloat of a property the material lacks give white / 0, like an unset shader property.
   Color GetColor(const std::string& name) const { return FindColor(name).value_or(Color::White()); }
   float GetFloat(const std::string& name) const { return FindFloat(name).value_or(0.0f); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "navigation/cursor_navi.h"
 #include "navigation/row_major_navi.h"
 #include "platform/ui/camera.h"
@@ -55,6 +57,76 @@ TEST(VirtualPointer, PressReleasedNextFrameStillPassesThroughHeld) {
   EXPECT_TRUE(pointer->GetButton(0) == false);
 }
 
+TEST(VirtualPointer, EveryPressPlaysOneWholeClick) {
+  struct Key {
+    int frame;
+    KeyCode key;
+    bool down;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Key> keys;  // frames from 1
+    std::vector<int> states;
+  };
+  using I = Input;
+  const Case cases[] = {
+      {"pressed and released within one frame",
+       {{1, KeyCode::Return, true}, {1, KeyCode::Return, false}},
+       {I::kDown, I::kHeld, I::kUp, I::kIdle}},
+      {"a second tap while the first is clicking",
+       {{1, KeyCode::Return, true},
+        {1, KeyCode::Return, false},
+        {2, KeyCode::Return, true},
+        {2, KeyCode::Return, false}},
+       {I::kDown, I::kHeld, I::kUp, I::kIdle, I::kDown, I::kHeld, I::kUp, I::kIdle}},
+      {"another confirm key pressed while one is held",
+       {{1, KeyCode::Return, true},
+        {3, KeyCode::KeypadEnter, true},
+        {5, KeyCode::Return, false},
+        {5, KeyCode::KeypadEnter, false}},
+       {I::kDown, I::kHeld, I::kUp, I::kIdle, I::kDown, I::kHeld, I::kUp, I::kIdle}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NavFixture f;
+    Input* pointer = f.hub->VirtualPointer();
+    int ups = 0;
+    pointer->OnMouseBtn0Up.Connect([&] { ++ups; });
+    f.h.RunFrames(1);
+    const int64_t start = f.h.Frame();
+    for (const Key& k : c.keys) {
+      if (k.down)
+        f.h.keys().Press(start + k.frame, k.key);
+      else
+        f.h.keys().Release(start + k.frame, k.key);
+    }
+    std::vector<int> states;
+    for (size_t i = 0; i < c.states.size(); ++i) {
+      f.h.RunFrames(1);
+      states.push_back(pointer->Btn0State());
+    }
+    EXPECT_EQ(states, c.states);
+    EXPECT_EQ(ups, static_cast<int>(std::count(c.states.begin(), c.states.end(), I::kUp)));
+  }
+}
+
+TEST(VirtualPointer, AKeyStepTakesANewReferenceAndAClickUnderWayHoldsTheMode) {
+  NavFixture f;
+  f.h.RunFrames(2);
+  f.MovePointer({15, 0});
+  f.hub->SetPos(Vec2{300, 300}, true);  // a key step: the drift so far no longer counts
+  f.MovePointer({30, 0});
+  EXPECT_TRUE(f.hub->IsMouseIdle()) << "15 from the new reference";
+
+  f.h.keys().Press(f.h.Frame() + 1, KeyCode::Return).Release(f.h.Frame() + 4, KeyCode::Return);
+  f.MovePointer({400, 200});
+  f.h.RunFrames(2);
+  EXPECT_TRUE(f.hub->IsMouseIdle()) << "the press ends where it began";
+  EXPECT_EQ(f.hub->GetPos(), (Vec2{300, 300}));
+  f.h.RunFrames(3);  // released, up, idle: now the motion counts
+  EXPECT_FALSE(f.hub->IsMouseIdle());
+}
+
 TEST(VirtualPointer, ConfirmKeyClicksTheButtonUnderThePointer) {
   NavFixture f;
   GameObject* o = f.Target("OK", {300, 300});
@@ -83,7 +155,7 @@ TEST(VirtualPointer, ModeSwitchesOnlyPastTwentyPixelsFromTheReference) {
   };
   for (const Case& c : cases) {
     NavFixture f;
-    f.h.RunFrames(2);  // the reference is taken at start: (0, 0)
+    f.h.RunFrames(2);  // the reference is taken at start: where the pointer rests, (0, 0)
     int switches = 0;
     f.hub->VirtualPointer()->OnMouseIdle.Connect([&] { ++switches; });
     for (Vec2 m : c.moves) f.MovePointer(m);

@@ -28,6 +28,8 @@ class NavFixture {
     canvas = canvas_object->AddComponent<platform::Canvas>();
     cursor = h.engine().CreateObject("Cursor", canvas_object);
     hub = MakeHub("Hub");
+    // The real pointer rests at the bottom left when the hub starts (its reference point), as a window reports it.
+    h.keys().Pointer(1, {platform::PointerEvent::Kind::Move, {0, 0}, 0});
   }
 
   MultiInputHelper* MakeHub(const std::string& name, GameObject* with_cursor = nullptr) {

@@ -246,7 +246,8 @@ TEST_F(CacheHelperTest, ClearCacheKeepingTheCredentialStoresItAgainEvenWhenItWas
     SCOPED_TRACE(loaded);
     if (!loaded) CacheHelper::s_credential.reset();
     CacheHelper::ClearCache(true);
-    EXPECT_FALSE(platform::Settings::Default().HasKey("progress_3"));
+    EXPECT_EQ(platform::Settings::Default().KeysWithPrefix(""),
+              std::vector<std::string>{CacheHelper::kCredentialAccountKey});
     EXPECT_EQ(platform::Settings::Default().GetInt(CacheHelper::kCredentialAccountKey, -1), account);
     EXPECT_EQ(platform::SecureStore::Default().GetString(CacheHelper::kCredentialTokenKey), token);
     EXPECT_TRUE(CacheHelper::s_session_token.has_value());

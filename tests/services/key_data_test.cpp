@@ -179,26 +179,37 @@ TEST_F(KeyDataTest, AFailedListAddCallsCbFailAndReportsTheErrorWithoutEndingTheP
 }
 
 TEST_F(KeyDataTest, AnotherAccountsDataNeverShowsAfterTheAccountChanges) {
-  LogInNewAccount();
-  Save("stars", R"({"0":3})");
-  ASSERT_TRUE(Await(CacheHelper::GetAccountInfo(2)).value);
-  LogInNewAccount();  // a different, new account
-  EXPECT_EQ(DeviceCopy("stars"), "<none>");
-  EXPECT_TRUE(CacheHelper::s_key_data_cache.empty());
-  EXPECT_FALSE(CacheHelper::CurrentAccountInfo());
-  EXPECT_EQ(Load("stars", 1), "");
+  for (const bool cleared : {false, true}) {
+    SCOPED_TRACE(cleared);
+    LogInNewAccount();
+    if (cleared) CacheHelper::ClearCache(true);  // keeps only the credential; later copies still name their owner
+    Save("stars", R"({"0":3})");
+    ASSERT_TRUE(Await(CacheHelper::GetAccountInfo(2)).value);
+    LogInNewAccount();  // a different, new account
+    EXPECT_EQ(DeviceCopy("stars"), "<none>");
+    EXPECT_TRUE(CacheHelper::s_key_data_cache.empty());
+    EXPECT_FALSE(CacheHelper::CurrentAccountInfo());
+    EXPECT_EQ(Load("stars", 1), "");
+  }
 }
 
 TEST_F(KeyDataTest, RepliesOfRequestsStartedBeforeALogoutAreDropped) {
   LogInNewAccount();
   Save("stars", R"({"0":3})");
   CacheHelper::s_key_data_cache.clear();
+  LogSink().Clear();
   auto load = Start(CacheHelper::LoadData("stars", 2));
+  auto save = Start(CacheHelper::SaveData("diamonds", R"(["a"])"));
   auto info = Start(CacheHelper::GetAccountInfo(2));
   CacheHelper::Logout();
-  ASSERT_TRUE(Pump([&] { return load->ended && info->ended; }));
+  ASSERT_TRUE(Pump([&] { return load->ended && save->ended && info->ended; }));
   EXPECT_EQ(load->ErrorText(), "session changed");
+  EXPECT_EQ(save->ErrorText(), "session changed");
   EXPECT_EQ(info->ErrorText(), "session changed");
+  // Dropped or not, every reply is logged first.
+  for (const char* line : {"LoadData: 200", "SaveData: 200", "GetAccountInfo: 200"})
+    EXPECT_TRUE(LogSink().Contains(line)) << line;
+  EXPECT_EQ(DeviceCopy("diamonds"), "<none>");
   EXPECT_EQ(DeviceCopy("stars"), "<none>");
   EXPECT_TRUE(CacheHelper::s_key_data_cache.empty());
   EXPECT_FALSE(CacheHelper::CurrentAccountInfo());

@@ -78,7 +78,9 @@ TEST_F(RequestBodiesTest, EveryOperationSendsItsRecordInOrderWithoutAContentType
     EXPECT_EQ(request["method"], "POST");
     EXPECT_EQ(request["body"].dump(), row.body.dump());
     EXPECT_TRUE(request["content_type"].is_null()) << request["content_type"];
-    if (row.body.is_null()) EXPECT_EQ(request["body_bytes"], 0);
+    if (row.body.is_null()) {
+      EXPECT_EQ(request["body_bytes"], 0);
+    }
   }
 }
 

@@ -84,6 +84,14 @@ TEST_F(RequestUtilTest, ParseTextDropsALeadingCharacterOrFallsBackToTheWholeText
   const auto plain = RequestUtil::ParseText<AccountReply>(R"({"account_id":"7","other":1,"nickname":null})");
   EXPECT_EQ(plain.account_id, "7");
   EXPECT_FALSE(plain.nickname.has_value());
+  // One whole character goes, however many bytes it has: the whole text would not parse, so these map on the
+  // first attempt.
+  for (const std::string lead : {"\xEF\xBB\xBF\xEF\xBB\xBF", "中", "é", "😀", "x"}) {
+    const auto led = RequestUtil::ParseText<AccountReply>(lead + R"({"account_id":"5","expiration":3})");
+    EXPECT_EQ(led.account_id, "5") << lead;
+    EXPECT_EQ(led.expiration, 3) << lead;
+  }
+  EXPECT_THROW(RequestUtil::ParseText<AccountReply>("中中{}"), std::invalid_argument);
   EXPECT_THROW(RequestUtil::ParseText<AccountReply>(""), std::invalid_argument);
   EXPECT_THROW(RequestUtil::ParseText<AccountReply>("[1]"), std::invalid_argument);
 }

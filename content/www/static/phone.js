@@ -25,19 +25,27 @@
       .catch(function () { statusLine.textContent = "offline"; });
   }
 
+  // A poll that reached a server but got no queue from it: the status line says what came instead.
+  function NoQueue(message) { this.message = message; }
+
+  // Only a poll that got the queue counts as connected, and only after one does the page push.
   function poll() {
     fetch("/pull", { cache: "no-store" })
-      .then(function (reply) { return reply.ok ? reply.json() : []; })
+      .then(function (reply) {
+        if (!reply.ok) throw new NoQueue("no answer (" + reply.status + ")");
+        return reply.json().catch(function () { throw new NoQueue("bad answer"); });
+      })
       .then(function (items) {
+        if (!Array.isArray(items)) throw new NoQueue("bad answer");
         statusLine.textContent = "connected";
-        if (Array.isArray(items)) items.forEach(show);
+        items.forEach(show);
         if (autopush !== null) {
           var op = autopush;
           autopush = null;
           return push(op);
         }
       })
-      .catch(function () { statusLine.textContent = "offline"; })
+      .catch(function (error) { statusLine.textContent = error instanceof NoQueue ? error.message : "offline"; })
       .then(function () { setTimeout(poll, POLL_MS); });
   }
 

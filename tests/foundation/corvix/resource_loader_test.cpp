@@ -247,11 +247,36 @@ TEST_F(LoaderTest, TheAsyncReadCallsBackFromTheRoutine) {
   };
   Tools::loadStreamingAssetAsync("data/a.json", keep, *host);
   Tools::loadStreamingAssetAsync("/data/none.json", keep, *host);
-  ASSERT_TRUE(host_.RunUntil([&] { return results.size() == 2; }, 2000));
+  ASSERT_TRUE(host_.RunUntilWithin([&] { return results.size() == 2; }));
   EXPECT_EQ(results.size(), 2u);
   EXPECT_TRUE(std::count(results.begin(), results.end(), std::optional<std::string>("{}")) == 1);
   EXPECT_TRUE(std::count(results.begin(), results.end(), std::nullopt) == 1);
   EXPECT_EQ(Errors().size(), 1u);
+}
+
+TEST_F(LoaderTest, PackagedReadsDoNotWaitBehindTheSharedWorkers) {
+  WriteFile(Packaged("data/a.json"), "{}");
+  // Every shared worker held, as running download bodies hold them, until the end of the test.
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  platform::WorkerPool& shared = platform::WorkerPool::Shared();
+  for (size_t i = 0; i < shared.ThreadCount(); ++i) shared.Post([released] { released.wait(); });
+  struct Release {
+    std::shared_ptr<std::promise<void>> promise;
+    ~Release() { promise->set_value(); }
+  } releases_at_the_end{release};
+
+  const auto read = Tools::loadStreamingAsset("data/a.json");
+  ASSERT_TRUE(read.has_value()) << (Errors().empty() ? "" : Errors()[0]);
+  EXPECT_EQ(read->Text(), "{}");
+  auto* host = host_.engine().CreateObject("host")->AddComponent<AsyncHost>();
+  std::optional<std::string> text;
+  Tools::loadStreamingAssetAsync(
+      "data/a.json",
+      [&text](std::optional<platform::PackagedRead> r) { text = r ? std::string(r->Text()) : "<failed>"; }, *host);
+  ASSERT_TRUE(host_.RunUntilWithin([&] { return text.has_value(); }));
+  EXPECT_EQ(text, "{}");
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(LoaderTest, ResourceIdsMapToPaths) {

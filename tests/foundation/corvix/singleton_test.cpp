@@ -91,6 +91,69 @@ TEST_F(SingletonTest, OfTwoInOneSceneTheSecondStays) {
   EXPECT_EQ(MenuManager::Instance()->gameObject().Name(), "menu1");
 }
 
+TEST_F(SingletonTest, ADestroyedSingletonIsNotMadeAgainButALaterSceneMayBringOne) {
+  MenuManager* menu = MenuManager::Instance();
+  engine().Destroy(&menu->gameObject());
+  host_.RunFrames(1);
+  host_.log().Clear();
+  EXPECT_EQ(MenuManager::Instance(), nullptr);
+  EXPECT_EQ(host_.log().Lines(LogLevel::Warning),
+            Strings{"RootScene.MenuManager is asked for after it was destroyed: none is made"});
+  EXPECT_TRUE(engine().FindObjectsOfType<MenuManager>(true).empty());
+
+  LoadSceneWithMenus("Later", 1);
+  ASSERT_NE(MenuManager::Instance(), nullptr);
+  EXPECT_EQ(MenuManager::Instance()->gameObject().Name(), "menu0");
+}
+
+TEST_F(SingletonTest, NoneIsMadeWhileTheApplicationQuits) {
+  engine().Quit();
+  EXPECT_EQ(MenuManager::Instance(), nullptr);
+  EXPECT_EQ(host_.log().Lines(LogLevel::Warning),
+            Strings{"RootScene.MenuManager is asked for while the application quits: none is made"});
+  EXPECT_TRUE(engine().FindObjectsOfType<MenuManager>(true).empty());
+}
+
+TEST_F(SingletonTest, ALiveSingletonStillAnswersWhileTheApplicationQuits) {
+  MenuManager* menu = MenuManager::Instance();
+  engine().Quit();
+  EXPECT_EQ(MenuManager::Instance(), menu);
+}
+
+// Asks for the menu from its destroy hook, as a game object torn down with the engine would.
+class AsksForTheMenuWhenDestroyed : public platform::Component {
+ public:
+  static inline int asked = 0;
+  static inline MenuManager* answer = nullptr;
+
+ protected:
+  void OnDestroy() override {
+    ++asked;
+    answer = MenuManager::Instance();
+  }
+};
+
+TEST(SingletonRuns, NoneIsMadeWhileTheEngineIsTornDown) {
+  AsksForTheMenuWhenDestroyed::asked = 0;
+  {
+    platform::testing::HeadlessEngine run;
+    run.engine().CreateObject("game")->AddComponent<AsksForTheMenuWhenDestroyed>();
+  }
+  EXPECT_EQ(AsksForTheMenuWhenDestroyed::asked, 1);
+  EXPECT_EQ(AsksForTheMenuWhenDestroyed::answer, nullptr);
+}
+
+TEST(SingletonRuns, EachEngineMakesItsOwn) {
+  {
+    platform::testing::HeadlessEngine first;
+    ASSERT_NE(MenuManager::Instance(), nullptr);
+  }
+  platform::testing::HeadlessEngine second;
+  MenuManager* menu = MenuManager::Instance();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->gameObject().Name(), "_Singleton_RootScene.MenuManager");
+}
+
 TEST_F(SingletonTest, TheNewestUpdateBehaviourReplacesTheOlder) {
   auto old_one = engine().CreateObject("a")->AddComponent<Samples::Newest>()->HandleAs<Samples::Newest>();
   EXPECT_EQ(host_.log().Lines(LogLevel::Warning), Strings{"new instance"});

@@ -260,6 +260,35 @@ TEST(Collections, MatchCostsExchangesWhileThatLowersTheSum) {
   EXPECT_EQ(Tools::matchPointSets(s1, s2, distance), (std::vector<int>{1, 0}));
 }
 
+TEST(Collections, MatchingRefusesTablesThatAreNotSquare) {
+  auto log = std::make_shared<platform::CapturingLogSink>();
+  platform::ScopedLogSink scoped(log);
+  struct Case {
+    std::vector<std::vector<double>> costs;
+    std::string logged;
+  };
+  for (const Case& c : std::vector<Case>{{{{1, 2, 3}, {4, 5, 6}}, "row 0 of 2 has 3 columns"},
+                                         {{{1, 2}, {3}}, "row 1 of 2 has 1 columns"},
+                                         {{{1}, {2}, {3}}, "row 0 of 3 has 1 columns"}}) {
+    log->Clear();
+    EXPECT_TRUE(Tools::matchCosts(c.costs).empty());
+    EXPECT_TRUE(log->Contains(c.logged)) << c.logged;
+  }
+  auto distance = [](Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); };
+  struct Sets {
+    std::vector<Vec2> s1, s2;
+    std::string logged;
+  };
+  for (const Sets& c : std::vector<Sets>{{{{0, 0}, {1, 0}, {2, 0}}, {{0, 1}}, "(3 and 1)"},
+                                         {{{0, 0}}, {{0, 1}, {1, 1}}, "(1 and 2)"},
+                                         {{}, {{0, 1}}, "(0 and 1)"}}) {
+    log->Clear();
+    EXPECT_TRUE(Tools::matchPointSets(c.s1, c.s2, distance).empty());
+    EXPECT_TRUE(log->Contains(c.logged)) << c.logged;
+  }
+  EXPECT_TRUE(Tools::matchCosts({}).empty());
+}
+
 TEST(Collections, ClusterLinksTheClosestPairsFirst) {
   using Groups = std::vector<std::vector<Vec2>>;
   EXPECT_EQ(Tools::Cluster({}), Groups{{}});

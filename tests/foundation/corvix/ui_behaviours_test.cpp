@@ -4,7 +4,11 @@
 
 #include "foundation/corvix/components.h"
 #include "foundation/corvix/sprites_stroke.h"
+#include "platform/anim/anim_components.h"
+#include "platform/assets/resources.h"
 #include "platform/scene/component_registry.h"
+#include "platform/testing/content.h"
+#include "platform/testing/scene_text.h"
 #include "tests/platform/ui/ui_fixture.h"
 
 namespace {
@@ -182,6 +186,50 @@ TEST_F(UiBehavioursTest, SpritesStrokeOnAnImageUsesAPrivateMaterialCopy) {
   EXPECT_EQ(image->material->GetColor("_StrokeColor"), (Color{1, 1, 0, 1}));
   EXPECT_FALSE(stroke->_mat->HasFloat("_TexWidth"));
   EXPECT_EQ(image->sprite->GetTexture()->Height(), 58);
+}
+
+TEST_F(UiBehavioursTest, SpritesStrokePlacedByADocumentShowsItsOwnMaterial) {
+  CorvixEngine::RegisterComponents();
+  platform::RegisterAnimComponents();
+  platform::Paths::SetResourcesFolder(platform::testing::SourceContent() / "resources");
+  platform::testing::BuildSceneText(ui_.h.engine().ActiveScene(), R"([
+    {"name": "Star", "components": [
+      {"type": "SpriteRenderer", "fields": {"sprite": "Pictures/star.png"}},
+      {"type": "CommonShaders_1_0.Sprites_Stroke", "fields": {"_margin": 4, "_mat": {
+        "shader": "Sprites/Stroke", "colors": {"_Glow": [0, 1, 0]}, "floats": {"_Softness": 0.5}}}}]}
+  ])");
+  EXPECT_TRUE(ui_.h.log().Entries().empty()) << ui_.h.log().Entries().front().text;
+  ui_.h.RunFrames(1);
+  GameObject* star = ui_.h.engine().Find("Star");
+  auto* renderer = star->GetComponent<platform::SpriteRenderer>();
+  ASSERT_NE(renderer->material, nullptr);
+  EXPECT_EQ(renderer->material, star->GetComponent<CommonShaders_1_0::Sprites_Stroke>()->_mat);
+  EXPECT_EQ(renderer->material->Shader(), "Sprites/Stroke");
+  EXPECT_EQ(renderer->material->GetColor("_Glow"), (Color{0, 1, 0, 1}));
+  EXPECT_EQ(renderer->material->GetFloat("_Softness"), 0.5f);
+  EXPECT_EQ(renderer->GetFloatProperty("_StrokeWidth"), 2.0f);
+}
+
+TEST_F(UiBehavioursTest, SpritesStrokeReportsAMaterialOfTheWrongForm) {
+  CorvixEngine::RegisterComponents();
+  struct Case {
+    std::string material, logged;
+  };
+  for (const Case& c : std::vector<Case>{
+           {R"("Materials/stroke.mat")", "expected a record, found \"Materials/stroke.mat\""},
+           {R"({"shader": 3})", "expected a text, found 3"},
+           {R"({"floats": [1, 2]})", "expected an object, found"},
+           {R"({"floats": {"_Width": "wide"}})", "member \"_Width\": expected a number"},
+           {R"({"colors": {"_Tint": 1}})", "expected [r, g, b, a], found 1"},
+           {R"({"shade": "Sprites/Stroke"})", "unknown field \"shade\""},
+       }) {
+    ui_.h.log().Clear();
+    platform::testing::BuildSceneText(ui_.h.engine().ActiveScene(),
+                                      R"([{"name": "Outline", "components": [
+                                        {"type": "CommonShaders_1_0.Sprites_Stroke", "fields": {"_mat": )" +
+                                          c.material + "}}]}]");
+    EXPECT_TRUE(ui_.h.log().Contains(c.logged)) << c.material;
+  }
 }
 
 TEST(CorvixComponents, DocumentsCanNameTheComponentsAndTheirMethods) {

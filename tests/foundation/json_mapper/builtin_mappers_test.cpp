@@ -220,6 +220,34 @@ TEST_F(BuiltInMappers, FailureRows) {
   for (const auto& row : rows) EXPECT_EQ(row.failure(row.in), row.message) << row.declared << ": " << row.in;
 }
 
+TEST_F(BuiltInMappers, IntegralNumbersBeyond64BitsFillFloatingFieldsOnly) {
+  const std::string huge = "123456789012345678901234567890";
+  struct FloatCase {
+    std::string in;
+    double value;
+  };
+  for (const FloatCase& c : std::vector<FloatCase>{{huge, 1.2345678901234568e29},
+                                                   {"-99999999999999999999", -1e20},
+                                                   {"18446744073709551616", 18446744073709551616.0},
+                                                   {"9223372036854775807", 9223372036854775807.0}}) {
+    EXPECT_EQ(JsonMapper::ToObject<double>(c.in), c.value) << c.in;
+    EXPECT_EQ(JsonMapper::ToObject<float>(c.in), static_cast<float>(c.value)) << c.in;
+  }
+  EXPECT_FLOAT_EQ(JsonMapper::ToObject<ClassTest>("{\"f\":" + huge + "}").f, 1.2345679e29f);
+
+  EXPECT_EQ(ReadFailure<std::int64_t>("9223372036854775808"),
+            "value 9223372036854775808 is outside the range of int64");
+  EXPECT_EQ(ReadFailure<std::int32_t>("-" + huge), "value -" + huge + " is outside the range of int32");
+  EXPECT_EQ(ReadFailure<double>("1" + std::string(400, '0')).substr(0, 13), "invalid JSON ");
+
+  const auto dynamic = JsonMapper::ToObject<JsonData>("[" + huge + ",5]");
+  EXPECT_EQ(dynamic.ArrayValue[0].type, JsonData::Type::Floating);
+  EXPECT_EQ(dynamic.ArrayValue[0].GetNumber(), 1.2345678901234568e29);
+  EXPECT_EQ(dynamic.ArrayValue[1].type, JsonData::Type::Integer);
+  // A member the record lacks is skipped whatever its number.
+  EXPECT_EQ(JsonMapper::ToObject<ClassTest>("{\"big\":" + huge + ",\"i\":3}").i, 3);
+}
+
 TEST_F(BuiltInMappers, BytesThatAreNoUtf8TravelAsBase64) {
   const Bytes ff{0xFF};
   EXPECT_EQ(JsonMapper::ToJson(ff), "\"/w==\"");

@@ -101,7 +101,9 @@ std::vector<std::string> Tokens(std::string_view text) {
       case JsonToken::ObjectEnd: out.push_back("}"); break;
       case JsonToken::PropertyName: out.push_back("name:" + r.StringValue()); break;
       case JsonToken::String: out.push_back("str:" + r.StringValue()); break;
-      case JsonToken::Int: out.push_back("int:" + std::to_string(r.IntValue())); break;
+      case JsonToken::Int:
+        out.push_back(r.IntFits() ? "int:" + std::to_string(r.IntValue()) : "wide int:" + std::string(r.NumberText()));
+        break;
       case JsonToken::Double: out.push_back("dbl:" + std::to_string(r.DoubleValue())); break;
       case JsonToken::Boolean: out.push_back(r.BoolValue() ? "true" : "false"); break;
       case JsonToken::Null: out.push_back("null"); break;
@@ -160,12 +162,36 @@ TEST(JsonReader, NumberKinds) {
   EXPECT_EQ(Tokens("1e2"), (V{"[", "dbl:100.000000", "]"}));
   EXPECT_EQ(Tokens("1E2"), (V{"[", "dbl:100.000000", "]"}));
   EXPECT_EQ(Tokens("-9223372036854775808"), (V{"[", "int:-9223372036854775808", "]"}));
+  // Beyond 64 bits an integral number is still an integral token, kept as its text and its floating value.
+  EXPECT_EQ(Tokens("[9223372036854775808,-9223372036854775809]"),
+            (V{"[", "[", "wide int:9223372036854775808", "wide int:-9223372036854775809", "]", "]"}));
+  JsonReader wide("123456789012345678901234567890");
+  wide.Read();
+  wide.Read();
+  EXPECT_FALSE(wide.IntFits());
+  EXPECT_EQ(wide.DoubleValue(), 1.2345678901234568e29);
 }
 
 TEST(JsonReader, SyntaxErrorsNameTheOffset) {
-  const char* bad[] = {"[1 2]", "{\"a\" 1}", "{1:2}", "tru", "'abc", "\"\\x\"", "\"\\u12\"", "01",   "-",
-                       "1.",    "[1,]",     "]",     "1,", "/* open", "{\"a\":1,}", "9223372036854775808", "1e999", "@"};
-  for (const char* text : bad) {
+  const std::string bad[] = {"[1 2]",
+                             "{\"a\" 1}",
+                             "{1:2}",
+                             "tru",
+                             "'abc",
+                             "\"\\x\"",
+                             "\"\\u12\"",
+                             "01",
+                             "-",
+                             "1.",
+                             "[1,]",
+                             "]",
+                             "1,",
+                             "/* open",
+                             "{\"a\":1,}",
+                             "1e999",
+                             "1" + std::string(400, '0'),
+                             "@"};
+  for (const std::string& text : bad) {
     JsonReader r(text);
     EXPECT_THROW(
         {

@@ -127,6 +127,44 @@ TEST(Animator, ValidateNamesBrokenReferences) {
                                                     "condition on unknown parameter \"p\""}));
 }
 
+TEST(Animator, AllStepOnceAFrameInHierarchyOrderAfterTheUiEventsWhateverTheirEnableOrder) {
+  HeadlessEngine h;
+  Engine& engine = h.engine();
+  std::vector<std::string> journal;
+  ScopedConnection ui_events = engine.AddHook(Phase::AfterUpdate, [&] { journal.push_back("ui events"); });
+  ScopedConnection timers = engine.AddHook(Phase::Timers, [&] { journal.push_back("timers"); });
+  GameObject* first = engine.CreateObject("first");
+  GameObject* second = engine.CreateObject("second");
+  GameObject* nested = engine.CreateObject("nested", first);
+  std::vector<Animator*> animators;
+  for (GameObject* o : {second, first, nested}) {  // enabled in this order
+    auto* animator = o->AddComponent<Animator>();
+    animator->SetController(Claw());
+    animator->state_entered.Connect([&journal, o](const std::string&) { journal.push_back(o->Name()); });
+    animator->SetTrigger("click");
+    animators.push_back(animator);
+  }
+  animators[1]->SetEnabled(false);  // enabled twice: still one step
+  animators[1]->SetEnabled(true);
+  h.RunFrames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"ui events", "first", "nested", "second", "timers"}));
+  h.RunFrames(1);  // the first frame in "press", entered at time 0
+  for (Animator* animator : animators)
+    EXPECT_FLOAT_EQ(animator->StateTime(), 1.0f / 64) << animator->gameObject().Name();
+}
+
+TEST(Animator, OneDestroyedByAnotherDuringTheStepIsNotStepped) {
+  HeadlessEngine h;
+  Rig a(h), b(h);
+  a.animator->state_entered.Connect(
+      [&](const std::string&) { h.engine().DestroyImmediate(&b.animator->gameObject()); });
+  a.animator->SetTrigger("click");
+  b.animator->SetTrigger("click");
+  h.RunFrames(1);
+  EXPECT_EQ(a.entered, std::vector<std::string>{"press"});
+  EXPECT_TRUE(b.entered.empty());
+}
+
 TEST(Animation, OwnAnimationPlayedOnRequest) {
   HeadlessEngine h;
   auto* anim = h.engine().CreateObject("Flash")->AddComponent<Animation>();

@@ -33,6 +33,20 @@ TEST(Utf8, RejectsOrReplacesMalformedSequences) {
   }
 }
 
+TEST(Utf8, FirstCharacterLengthCountsOneWholeCharacter) {
+  struct Case {
+    std::string in;
+    size_t length;
+  };
+  const Case cases[] = {
+      {"", 0},         {"a{", 1},       {"\xEF\xBB\xBF{", 3},  // byte-order mark
+      {"中{", 3},      {"é", 2},        {"😀x", 4},
+      {"\x80z", 1},    {"\xE4\xB8", 2}, {"\xE4\xB8z", 2},  // truncated: one invalid character
+      {"\xC0\xAF", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FirstUtf8CharLength(c.in), c.length) << c.in;
+}
+
 TEST(Utf16, LoneSurrogatesBecomeReplacement) {
   EXPECT_EQ(Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");

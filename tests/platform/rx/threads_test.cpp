@@ -126,5 +126,50 @@ TEST(StreamThreads, TimersSubscribedFromAWorkerStartWhenTheMainThreadTakesThemOv
   EXPECT_EQ(fired_frame.load(), 17);
 }
 
+// A flat-map whose inner stream delivers on a thread of its own before its subscription is stored, while the
+// outer stream's delivery (which subscribed it) still runs, and whose subscriber ends everything from that inner
+// value: a download that finds its file already verified does exactly this. Storing the inner subscription must not
+// wait for the inner delivery, which itself waits for the outer delivery to end.
+TEST(StreamThreads, AnInnerStreamEndingEverythingWhileItIsBeingSubscribedDoesNotDeadlock) {
+  HeadlessEngine h;
+  Observer<int> outer_observer;
+  std::atomic<bool> outer_subscribed{false};
+  auto outer = Observable<int>([&](const Observer<int>& o) {
+    outer_observer = o;
+    outer_subscribed = true;
+    return Disposable();
+  });
+  std::atomic<bool> inner_delivering{false};
+  std::thread inner_thread;
+  auto flat = outer.SelectMany([&](const int&) {
+    return Observable<int>([&](const Observer<int>& o) {
+      inner_thread = std::thread([o] { o.OnNext(2); });
+      WaitFor([&] { return inner_delivering.load(); });
+      return Disposable();
+    });
+  });
+  SerialDisposable subscription;
+  std::atomic<int> received{0};
+  subscription.Set(flat.Subscribe([&](const int&) {
+    ++received;
+    inner_delivering = true;
+    subscription.Dispose();
+  }));
+  ASSERT_TRUE(outer_subscribed.load());
+  std::atomic<bool> outer_delivered{false};
+  std::thread outer_thread([&] {
+    outer_observer.OnNext(1);
+    outer_delivered = true;
+  });
+  if (!WaitFor([&] { return outer_delivered.load(); }, 50000)) {
+    ADD_FAILURE() << "the outer delivery never ended: deadlock";
+    std::abort();  // the blocked threads cannot be joined
+  }
+  outer_thread.join();
+  inner_thread.join();
+  EXPECT_EQ(received.load(), 1);
+  EXPECT_TRUE(subscription.IsDisposed());
+}
+
 }  // namespace
 }  // namespace platform::testing

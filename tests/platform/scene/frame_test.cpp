@@ -234,6 +234,30 @@ TEST(Input, KeyEdgesOverFrames) {
   EXPECT_FALSE(h.engine().GetInput().GetKey(KeyCode::LeftArrow));
 }
 
+TEST(Input, ASecondPressWithinOneFrameWaitsForTheNextWithWhatFollowsIt) {
+  HeadlessEngine h;
+  // All in one frame: Return tapped twice, then Right and a move, then Return tapped a third time.
+  Input& in = h.engine().GetInput();
+  for (const bool down : {true, false, true, false}) in.QueueKey(KeyCode::Return, down);
+  in.QueueKey(KeyCode::RightArrow, true);
+  in.QueuePointer({PointerEvent::Kind::Move, {5, 5}, 0});
+  in.QueueKey(KeyCode::Return, true);
+  in.QueueKey(KeyCode::Return, false);
+  in.QueuePointer({PointerEvent::Kind::ButtonDown, {6, 6}, 0});
+  in.QueuePointer({PointerEvent::Kind::ButtonUp, {6, 6}, 0});
+  in.QueuePointer({PointerEvent::Kind::ButtonDown, {7, 7}, 0});
+  std::vector<std::string> seen;
+  auto hook = h.engine().AddHook(Phase::Input, [&] {
+    seen.push_back(std::to_string(in.GetKeyDown(KeyCode::Return)) + std::to_string(in.GetKeyUp(KeyCode::Return)) +
+                   std::to_string(in.GetKeyDown(KeyCode::RightArrow)) + std::to_string(in.GetPointerButtonDown(0)) +
+                   std::to_string(in.GetPointerButtonUp(0)) + "@" +
+                   std::to_string(static_cast<int>(in.PointerPosition().x)));
+  });
+  h.RunFrames(5);
+  EXPECT_EQ(seen, (std::vector<std::string>{"11000@0", "11100@5", "11011@6", "00010@7", "00000@7"}));
+  EXPECT_TRUE(in.GetPointerButton(0));
+}
+
 TEST(Input, ScriptedPointerMovesAndPresses) {
   HeadlessEngine h;
   h.keys()
@@ -260,6 +284,87 @@ TEST(Frame, MainQueueJobsPostedFromWorkersRunOnTheMainThread) {
   while (!posted) std::this_thread::yield();
   h.RunFrames(1);
   EXPECT_TRUE(ran_on_main);
+}
+
+Routine NoteAfter(Journal* journal, bool end_of_frame) {
+  if (end_of_frame) co_await WaitEndOfFrame{};
+  else co_await NextFrame{};
+  journal->push_back(end_of_frame ? "routine waiting for the end of the frame" : "routine waiting for the next frame");
+}
+
+TEST(Frame, OneFrameRunsEveryPhaseAndHookInOrder) {
+  constexpr std::pair<Phase, const char*> kPhases[] = {
+      {Phase::Input, "Input"},
+      {Phase::FixedStep, "FixedStep"},
+      {Phase::Physics, "Physics"},
+      {Phase::PhysicsNotices, "PhysicsNotices"},
+      {Phase::AfterUpdate, "AfterUpdate"},
+      {Phase::Animation, "Animation"},
+      {Phase::Timers, "Timers"},
+      {Phase::Streams, "Streams"},
+      {Phase::Tweens, "Tweens"},
+      {Phase::LateUpdate, "LateUpdate"},
+      {Phase::Render, "Render"},
+      {Phase::EndOfFrame, "EndOfFrame"},
+  };
+  static_assert(std::size(kPhases) == static_cast<size_t>(Phase::Count), "every phase is recorded");
+
+  Journal journal;  // outlives the engine, whose shutdown destroys the recorders
+  HeadlessEngine h;
+  Engine& engine = h.engine();
+  std::vector<ScopedConnection> hooks;
+  for (const auto& [phase, name] : kPhases)
+    hooks.emplace_back(
+        engine.AddHook(phase, [&journal, name = name] { journal.push_back(std::string("phase ") + name); }));
+  engine.RegisterScene("Next", [&journal](Scene&) { journal.push_back("scene built"); });
+
+  // Objects that outlive the scene load, started in a frame of their own so that the recorded one steps them.
+  GameObject* keeper = engine.CreateObject("keeper");
+  engine.DontDestroyOnLoad(keeper);
+  auto* a = keeper->AddComponent<Recorder>(&journal, "a");
+  auto* doomed = engine.CreateObject("doomed", keeper)->AddComponent<Recorder>(&journal, "doomed");
+  h.RunFrames(1, 0.0);
+  // Added now: its Start comes before the first Update of the recorded frame, after that frame's fixed step.
+  auto* late = keeper->AddComponent<Recorder>(&journal, "late");
+  for (Recorder* recorder : {a, doomed, late}) recorder->note_frame_hooks = true;
+  journal.clear();
+
+  a->on_update = [&](Recorder&) { engine.Destroy(&doomed->gameObject()); };
+  engine.MainQueue().Post([&journal] { journal.push_back("main-thread job"); });
+  a->StartRoutine(NoteAfter(&journal, false));
+  a->StartRoutine(NoteAfter(&journal, true));
+  engine.LoadSceneImmediate("Next")->OnCompleted(
+      [&journal](SceneLoadOperation&) { journal.push_back("load completed"); });
+
+  h.RunFrames(1, 0.02);  // one fixed step
+  EXPECT_EQ(journal, (Journal{"phase Input",
+                              "main-thread job",
+                              "a.FixedUpdate",
+                              "doomed.FixedUpdate",
+                              "phase FixedStep",
+                              "phase Physics",
+                              "phase PhysicsNotices",
+                              "scene built",
+                              "load completed",
+                              "late.Start",
+                              "a.Update",
+                              "late.Update",
+                              "doomed.Update",
+                              "phase AfterUpdate",
+                              "phase Animation",
+                              "routine waiting for the next frame",
+                              "phase Timers",
+                              "phase Streams",
+                              "phase Tweens",
+                              "a.LateUpdate",
+                              "late.LateUpdate",
+                              "doomed.LateUpdate",
+                              "phase LateUpdate",
+                              "phase Render",
+                              "routine waiting for the end of the frame",
+                              "phase EndOfFrame",
+                              "doomed.OnDisable",
+                              "doomed.OnDestroy"}));
 }
 
 }  // namespace

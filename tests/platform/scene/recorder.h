@@ -1,5 +1,6 @@
 #pragma once
-// A component that writes each hook it receives, as "<name>.<Hook>", into a shared journal.
+// A component that writes each hook it receives, as "<name>.<Hook>", into a shared journal; the per-frame hooks
+// only when note_frame_hooks is set.
 
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@ class Recorder : public Component {
   Recorder(Journal* journal, std::string name) : journal_(journal), name_(std::move(name)) {}
   std::function<void(Recorder&)> on_awake, on_start, on_update;
   int updates = 0;
+  bool note_frame_hooks = false;  // FixedUpdate, Update and LateUpdate too
 
  protected:
   void Awake() override {
@@ -27,9 +29,16 @@ class Recorder : public Component {
     Note("Start");
     if (on_start) on_start(*this);
   }
+  void FixedUpdate() override {
+    if (note_frame_hooks) Note("FixedUpdate");
+  }
   void Update() override {
     ++updates;
+    if (note_frame_hooks) Note("Update");
     if (on_update) on_update(*this);
+  }
+  void LateUpdate() override {
+    if (note_frame_hooks) Note("LateUpdate");
   }
   void OnDisable() override { Note("OnDisable"); }
   void OnDestroy() override { Note("OnDestroy"); }

@@ -98,8 +98,6 @@ struct BindingEntry {
   }
 };
 
-std::string ObjectPlace(std::string_view path) { return "object \"" + std::string(path) + "\""; }
-
 std::string JoinPath(const std::string& parent, std::string_view name) {
   return parent.empty() ? std::string(name) : parent + "/" + std::string(name);
 }
@@ -121,11 +119,11 @@ class BuildContext final : public FieldContext {
 
   void Error(std::string_view message) override {
     std::string line = location_ + ": ";
-    for (size_t i = 0; i < places_.size(); ++i) line += (i ? ", " : "") + places_[i];
+    for (size_t i = 0; i < places_.size(); ++i) line += (i ? ", " : "") + places_[i].Text();
     line += (places_.empty() ? "" : ": ") + std::string(message);
     Log::Error(line);
   }
-  void PushPlace(std::string place) override { places_.push_back(std::move(place)); }
+  void PushPlace(DocPlace place) override { places_.push_back(place); }
   void PopPlace() override { places_.pop_back(); }
 
   GameObject* FindObject(std::string_view path) override {
@@ -148,7 +146,7 @@ class BuildContext final : public FieldContext {
     }
     out.Clear();
     for (size_t i = 0; i < value.Size(); ++i) {
-      PushPlace("binding " + std::to_string(i));
+      PushPlace({DocPlace::Kind::Binding, {}, i});
       ReadBinding(value.At(i), out);
       PopPlace();
     }
@@ -233,7 +231,7 @@ class BuildContext final : public FieldContext {
   std::shared_ptr<const Document> keep_alive_;              // templates, whose nodes the pending fields point into
   std::vector<std::pair<std::string, GameObject*>> roots_;  // named as in the document
   std::unordered_map<std::string, GameObject*, PathHash, std::equal_to<>> paths_;
-  std::vector<std::string> places_;
+  std::vector<DocPlace> places_;
 };
 
 // Builds one document instance: objects and components first, then every field.
@@ -258,7 +256,7 @@ class DocumentBuild {
     const std::string path =
         JoinPath(parent_path, name_it != node.end() && name_it->is_string() ? name_it->get_ref<const std::string&>()
                                                                             : std::string("GameObject"));
-    ctx.PushPlace(ObjectPlace(path));
+    ctx.PushPlace({DocPlace::Kind::Object, path});
     ObjectHeader header;
     FieldReader reader(ctx, DocValue(&node));
     reader.Allow({"rect", "components", "children"});
@@ -286,8 +284,8 @@ class DocumentBuild {
 
   void ApplyFields() {
     for (const Pending& p : pending_) {
-      p.context->PushPlace(ObjectPlace(p.object_path));
-      p.context->PushPlace("component \"" + p.type->name + "\"");
+      p.context->PushPlace({DocPlace::Kind::Object, p.object_path});
+      p.context->PushPlace({DocPlace::Kind::Component, p.type->name});
       FieldReader reader(*p.context, DocValue(p.fields));
       p.type->read_fields(*p.component, reader);
       reader.ReportUnknownFields();
@@ -347,8 +345,9 @@ class DocumentBuild {
   GameObject* CreateInstance(BuildContext& ctx, const Json& node, GameObject* parent, const std::string& parent_path) {
     const Json& template_path = node.at("template");
     const auto name_it = node.find("name");
-    ctx.PushPlace(ObjectPlace(JoinPath(
-        parent_path, name_it != node.end() && name_it->is_string() ? name_it->get<std::string>() : "(template)")));
+    const std::string path = JoinPath(
+        parent_path, name_it != node.end() && name_it->is_string() ? name_it->get<std::string>() : "(template)");
+    ctx.PushPlace({DocPlace::Kind::Object, path});
     GameObject* root = nullptr;
     if (!template_path.is_string()) {
       ctx.Error("expected a template path, found " + DocValue(&template_path).Brief());

@@ -46,12 +46,12 @@ DocValue DocValue::At(size_t index) const {
 std::optional<DocValue> DocValue::Member(std::string_view name) const {
   const Json& j = NodeOf(node_);
   if (!j.is_object()) return std::nullopt;
-  auto it = j.find(std::string(name));
+  auto it = j.find(name);
   if (it == j.end()) return std::nullopt;
   return DocValue(&*it);
 }
-std::vector<std::string> DocValue::MemberNames() const {
-  std::vector<std::string> names;
+std::vector<std::string_view> DocValue::MemberNames() const {
+  std::vector<std::string_view> names;
   const Json& j = NodeOf(node_);
   if (j.is_object())
     for (auto it = j.begin(); it != j.end(); ++it) names.push_back(it.key());
@@ -70,15 +70,25 @@ std::string DocValue::Brief() const {
   }
 }
 
+std::string DocPlace::Text() const {
+  switch (kind) {
+    case Kind::Object: return fmt::format("object \"{}\"", name);
+    case Kind::Component: return fmt::format("component \"{}\"", name);
+    case Kind::Field: return fmt::format("field \"{}\"", name);
+    case Kind::Member: return fmt::format("member \"{}\"", name);
+    case Kind::Element: return fmt::format("[{}]", index);
+    case Kind::Binding: return fmt::format("binding {}", index);
+  }
+  return {};
+}
+
 // ---- FieldReader ----
 
 void FieldReader::ReportUnknownFields() {
-  for (const std::string& name : object_.MemberNames())
+  for (const std::string_view name : object_.MemberNames())
     if (std::find(described_.begin(), described_.end(), name) == described_.end())
-      context_.Error("unknown field \"" + name + "\"");
+      context_.Error("unknown field \"" + std::string(name) + "\"");
 }
-
-std::string FieldReader::ElementPlace(size_t index) { return fmt::format("[{}]", index); }
 
 bool FieldReader::Wrong(DocValue v, std::string_view wanted) {
   context_.Error("expected " + std::string(wanted) + ", found " + v.Brief());

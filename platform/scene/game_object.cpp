@@ -188,11 +188,12 @@ std::vector<std::unique_ptr<GameObject>>& Lifecycle::Siblings(GameObject& object
 }
 
 std::unique_ptr<GameObject> Lifecycle::Detach(GameObject& object) {
+  // From the back: an object is most often moved right after it was made, as the last of its scene's roots.
   auto& siblings = Siblings(object);
-  auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == &object; });
-  if (it == siblings.end()) return nullptr;
+  auto it = std::find_if(siblings.rbegin(), siblings.rend(), [&](const auto& p) { return p.get() == &object; });
+  if (it == siblings.rend()) return nullptr;
   auto owned = std::move(*it);
-  siblings.erase(it);
+  siblings.erase(std::next(it).base());
   return owned;
 }
 

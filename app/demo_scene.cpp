@@ -13,6 +13,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_components.h"
+#include "shell/navigator.h"
 
 namespace qev {
 
@@ -20,17 +21,22 @@ using namespace platform;
 
 namespace {
 
-// Puts the navigator of its object on the hub of its object: the remote's keys move the focus between the buttons
-// and press the focused one through the hub's virtual pointer.
+// Puts the navigator of its object on the in-game menu's hub, as a lesson part does, or, without a menu, on the
+// hub of its own object: the remote's keys move the focus between the buttons and press the focused one through
+// the hub's virtual pointer. Under the menu the buttons take the keys once the intro dialog is confirmed.
 class AttachToHub final : public Component {
  public:
   std::string TypeName() const override { return "qev.AttachToHub"; }
 
  protected:
   void Start() override {
-    auto* hub = GetComponent<QEVUtils_1_0::MultiInputHelper>();
     auto* navi = GetComponent<QEVUtils_1_0::RowMajorNavi>();
-    if (hub && navi) hub->AttachNavi(navi);
+    if (!navi) return;
+    if (Navigator::HasMenu()) {
+      Navigator::Do("AttachCursorNavi", navi, {});
+      return;
+    }
+    if (auto* hub = GetComponent<QEVUtils_1_0::MultiInputHelper>()) hub->AttachNavi(navi);
   }
 };
 

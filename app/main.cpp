@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/demo_scene.h"
+#include "app/host_wiring.h"
 #include "app/key_script.h"
 #include "app/kit_demo.h"
 #include "foundation/corvix/components.h"
@@ -25,6 +26,7 @@
 #include "services/backend_settings.h"
 #include "services/trace_helper.h"
 #include "shell/navigator.h"
+#include "shell/shell_components.h"
 
 namespace {
 
@@ -215,10 +217,13 @@ int main(int argc, char** argv) {
   qev::RegisterDemoScene(engine);
   qev::RegisterKitDemo(engine);
   CorvixEngine::RegisterComponents();
+  RootScene::RegisterShellComponents();
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
+  const qev::HostWiring host(engine, options.headless, window.get());
   NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene
   const std::string first_scene = options.scene.empty() ? qev::kDemoSceneName : options.scene;
-  if (!engine.LoadScene(first_scene)) {
+  // The first scene is active in the first frame, before anything starts (the menu reads its name then).
+  if (!engine.LoadSceneImmediate(first_scene)) {
     platform::Log::Error("qev: --scene: no scene named \"" + first_scene + "\"");
     return 2;
   }

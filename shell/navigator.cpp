@@ -47,45 +47,34 @@ Navigator::IMenu& Navigator::Menu() {
   return menu ? *menu : EmptyMenu();
 }
 
-void Navigator::SetMenu(IMenu* menu) {
-  menu_ = {menu, ComponentHandleOf(menu)};
-}
+void Navigator::SetMenu(IMenu* menu) { menu_ = {menu, ComponentHandleOf(menu)}; }
 
-bool Navigator::HasMenu() {
-  return menu_.Get() != nullptr;
-}
+bool Navigator::HasMenu() { return menu_.Get() != nullptr; }
 
 Navigator::IAsset& Navigator::Asset() {
   IAsset* asset = asset_.Get();
   return asset ? *asset : EmptyAsset();
 }
 
-void Navigator::SetAsset(IAsset* asset) {
-  asset_ = {asset, ComponentHandleOf(asset)};
-}
+void Navigator::SetAsset(IAsset* asset) { asset_ = {asset, ComponentHandleOf(asset)}; }
 
 std::shared_ptr<Navigator::IMObject> Navigator::Register(std::string_view name) {
   std::shared_ptr<IMObject> object = Menu().Register(name);
   return object ? object : EMObject::Shared();
 }
 
-std::any Navigator::DoAction(std::string_view name, const std::any& args,
-                             const std::function<void(std::any)>&) {
+std::any Navigator::DoAction(std::string_view name, const std::any& args, const std::function<void(std::any)>&) {
   const bool attach = name == "AttachCursorNavi";
   if (!attach && name != "DetachCursorNavi") return {};
   QEVUtils_1_0::ICursorNavi* navi = AsNavigator(args);
   auto* hub = Get<QEVUtils_1_0::MultiInputHelper>("MultiInputHelper");
   if (!navi || !hub) return {};
-  if (attach)
-    hub->AttachNavi(navi, -1);
-  else
-    hub->DetachNavi(navi);
+  if (attach) hub->AttachNavi(navi, -1);
+  else hub->DetachNavi(navi);
   return {};
 }
 
-void Navigator::LinkedListPushList(const std::vector<Part>& parts) {
-  linkedList.assign(parts.begin(), parts.end());
-}
+void Navigator::LinkedListPushList(const std::vector<Part>& parts) { linkedList.assign(parts.begin(), parts.end()); }
 
 void Navigator::Reset() {
   menu_ = {};

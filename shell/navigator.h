@@ -79,8 +79,7 @@ class Navigator {
   };
 
   struct Part {
-    Part(std::string scenename, std::string param)
-        : scenename(std::move(scenename)), param(std::move(param)) {}
+    Part(std::string scenename, std::string param) : scenename(std::move(scenename)), param(std::move(param)) {}
     std::string scenename;
     std::string param;
   };
@@ -89,8 +88,30 @@ class Navigator {
     std::optional<Part> part;
   };
 
-  // What Set hands a member: a text, or a click action. monostate: nothing.
-  using Value = std::variant<std::monostate, std::string, std::function<void()>>;
+  // What Set hands a member: a text, a click action (a no-argument callable), nothing, or a value of another
+  // kind (which members ignore).
+  class Value {
+   public:
+    Value() = default;
+    Value(std::string text) : value_(std::move(text)) {}                // NOLINT: implicit by design
+    Value(const char* text) : value_(std::string(text)) {}              // NOLINT
+    Value(std::function<void()> action) : value_(std::move(action)) {}  // NOLINT
+    template <typename T>
+    requires(!std::is_same_v<std::remove_cvref_t<T>, Value> && !std::is_convertible_v<T, std::string> &&
+             !std::is_convertible_v<T, std::function<void()>>) Value(T&& other)
+        : value_(std::any(std::forward<T>(other))) {}  // NOLINT
+    // The text, or nullptr.
+    const std::string* Text() const { return std::get_if<std::string>(&value_); }
+    // The action (never an empty one), or nullptr.
+    const std::function<void()>* Action() const {
+      const auto* action = std::get_if<std::function<void()>>(&value_);
+      return action && *action ? action : nullptr;
+    }
+    bool IsNone() const { return std::holds_alternative<std::monostate>(value_); }
+
+   private:
+    std::variant<std::monostate, std::string, std::function<void()>, std::any> value_;
+  };
 
   // The error of operations a do-nothing object cannot perform.
   class NotImplemented : public std::logic_error {
@@ -141,8 +162,7 @@ class Navigator {
 
    protected:
     // The asset of that kind the name stands for in the current part, or nullptr.
-    virtual std::shared_ptr<platform::Asset> RegisterAsset(const platform::AssetKind& kind,
-                                                           std::string_view name) = 0;
+    virtual std::shared_ptr<platform::Asset> RegisterAsset(const platform::AssetKind& kind, std::string_view name) = 0;
   };
 
   // Do-nothing objects, answering while nothing is registered.
@@ -190,8 +210,7 @@ class Navigator {
   static void SetAsset(IAsset* asset);
 
   // Lesson state (Location and PrevLocation: empty, or [unit index, part index] from 0).
-  static inline std::optional<std::vector<std::vector<GameParam>>>
-      LessonInfo;  // per unit index, parts in order
+  static inline std::optional<std::vector<std::vector<GameParam>>> LessonInfo;  // per unit index, parts in order
   static inline std::vector<int> Location;
   static inline std::vector<int> PrevLocation;
   static inline std::optional<std::string> Param;  // "M" + unit of the part being played
@@ -216,19 +235,14 @@ class Navigator {
   template <typename A>
   static std::any Do(std::string_view name, A&& args, const std::function<void(std::any)>& cb) {
     using Arg = std::remove_cvref_t<A>;
-    if constexpr (std::is_pointer_v<Arg> &&
-                  std::is_base_of_v<QEVUtils_1_0::ICursorNavi, std::remove_pointer_t<Arg>>)
+    if constexpr (std::is_pointer_v<Arg> && std::is_base_of_v<QEVUtils_1_0::ICursorNavi, std::remove_pointer_t<Arg>>)
       return DoAction(name, std::any(static_cast<QEVUtils_1_0::ICursorNavi*>(args)), cb);
-    else if constexpr (std::is_pointer_v<Arg> &&
-                       std::is_base_of_v<platform::Component, std::remove_pointer_t<Arg>>)
+    else if constexpr (std::is_pointer_v<Arg> && std::is_base_of_v<platform::Component, std::remove_pointer_t<Arg>>)
       return DoAction(name, std::any(static_cast<platform::Component*>(args)), cb);
-    else if constexpr (std::is_same_v<Arg, std::any>)
-      return DoAction(name, args, cb);
-    else
-      return DoAction(name, std::any(std::forward<A>(args)), cb);
+    else if constexpr (std::is_same_v<Arg, std::any>) return DoAction(name, args, cb);
+    else return DoAction(name, std::any(std::forward<A>(args)), cb);
   }
-  static std::any DoAction(std::string_view name, const std::any& args,
-                           const std::function<void(std::any)>& cb);
+  static std::any DoAction(std::string_view name, const std::any& args, const std::function<void(std::any)>& cb);
   template <platform::AssetType T>
   static std::shared_ptr<T> RegisterAsset(std::string_view name) {
     return Asset().Register<T>(name);

@@ -40,9 +40,7 @@ namespace {
 using platform::Log;
 using platform::Task;
 
-std::string LocationText(const std::vector<int>& loc) {
-  return fmt::format("[{}]", fmt::join(loc, ", "));
-}
+std::string LocationText(const std::vector<int>& loc) { return fmt::format("[{}]", fmt::join(loc, ", ")); }
 
 // The progress slots of one lesson-part jump: slot 0 the scene load, slot i + 1 download i. Download
 // callbacks write their slot on worker threads; the per-frame report reads the mean on the main thread.
@@ -92,8 +90,7 @@ class JumpFailure : public std::runtime_error {
 
 // Opens the downloaded bundle through the filter that serves it, so the engine finds its scenes.
 void OpenDownloadedBundle(const std::string& bundle_path, const std::string& local_file) {
-  const std::optional<CorvixEngine::Tools::BundleFilter> filter =
-      CorvixEngine::Tools::FilterOfLocalBundle(local_file);
+  const std::optional<CorvixEngine::Tools::BundleFilter> filter = CorvixEngine::Tools::FilterOfLocalBundle(local_file);
   if (!filter) {
     Log::Warning(fmt::format("no bundle filter serves \"{}\"", bundle_path));
     return;
@@ -104,8 +101,7 @@ void OpenDownloadedBundle(const std::string& bundle_path, const std::string& loc
 
 Task<void> Download(std::string path, std::shared_ptr<JumpProgress> progress, size_t slot) {
   auto stream = CacheHelper::DownloadAsset(path, [progress, slot](int64_t loaded, int64_t total) {
-    progress->Set(
-        slot, total > 0 ? static_cast<float>(static_cast<double>(loaded) / static_cast<double>(total)) : 0);
+    progress->Set(slot, total > 0 ? static_cast<float>(static_cast<double>(loaded) / static_cast<double>(total)) : 0);
   });
   auto delivered = stream.ToTask();
   std::string local;
@@ -118,16 +114,16 @@ Task<void> Download(std::string path, std::shared_ptr<JumpProgress> progress, si
   OpenDownloadedBundle(path, local);
 }
 
-// Ends when the load completes; each progress report of the load lands in slot 0.
+// Ends when the load completes: inside its completion, after the new scene's creation hooks and before any of
+// its start hooks, so the menu has prepared the canvas before the scene's objects start. Each progress report
+// of the load lands in slot 0.
 Task<void> LoadScene(std::string scenename, std::shared_ptr<JumpProgress> progress) {
   auto operation = platform::Engine::Current()->LoadScene(scenename);
   if (!operation) throw JumpFailure("load of scene", scenename, "no such scene");
   platform::TaskSource<void> loaded;
   Task<void> done = loaded.GetTask();
-  auto reports = AwaitExtensions::ToObservable(operation);
-  reports.Subscribe([progress](float p) { progress->Set(0, p); },
-                    [loaded](std::exception_ptr e) { loaded.TrySetException(std::move(e)); },
-                    [loaded] { loaded.TrySetResult(); });
+  AwaitExtensions::ToObservable(operation).Subscribe([progress](float p) { progress->Set(0, p); });
+  operation->OnCompleted([loaded](platform::SceneLoadOperation&) { loaded.TrySetResult(); });
   co_await std::move(done);
 }
 
@@ -139,10 +135,14 @@ void SwallowLogged(Task<void> task) {
   }
 }
 
+// A scene jump whose load fails tells the menu that the scene change ended in the scene still active, so its
+// loading panel hides and its back action returns: the child is never left on the panel with nothing to press.
 Task<void> SceneJump(std::string scenename, bool show_loading) {
   JumpSlot slot;
+  bool began = false;
   try {
     Navigator::Menu().OnSceneChangeBegan(show_loading);
+    began = true;
     auto operation = platform::Engine::Current()->LoadScene(scenename);
     if (!operation) throw JumpFailure("load of scene", scenename, "no such scene");
     platform::TaskSource<void> loaded;
@@ -152,21 +152,26 @@ Task<void> SceneJump(std::string scenename, bool show_loading) {
     slot.Release();
     Navigator::Menu().OnSceneChangeEnded();
   } catch (...) {
-    Log::Error(
-        fmt::format("jump to scene \"{}\" failed: {}", scenename, ErrorText(std::current_exception())));
-    throw;
+    const std::exception_ptr failure = std::current_exception();
+    Log::Error(fmt::format("jump to scene \"{}\" failed: {}", scenename, ErrorText(failure)));
+    slot.Release();
+    if (began) {
+      try {
+        Navigator::Menu().OnSceneChangeEnded();
+      } catch (const std::exception& e) {
+        Log::Error(fmt::format("the menu could not take back the scene \"{}\": {}",
+                               platform::Engine::Current()->ActiveScene().Name(), e.what()));
+      }
+    }
+    std::rethrow_exception(failure);
   }
 }
 
 }  // namespace
 
-std::string Navigator::UnitBundlePath(int unit_index) {
-  return fmt::format("QEV2/v1.0.3/py{:02d}.ab", unit_index + 1);
-}
+std::string Navigator::UnitBundlePath(int unit_index) { return fmt::format("QEV2/v1.0.3/py{:02d}.ab", unit_index + 1); }
 
-std::string Navigator::ProgressKey(int unit_index) {
-  return fmt::format("progress_{}", unit_index);
-}
+std::string Navigator::ProgressKey(int unit_index) { return fmt::format("progress_{}", unit_index); }
 
 const Navigator::GameParam& Navigator::PartAt(const std::vector<int>& loc) {
   if (!LessonInfo) throw std::logic_error("no lesson table");
@@ -204,9 +209,10 @@ void Navigator::JumpTo(const std::vector<int>& loc) {
   std::optional<std::vector<std::string>> downloads;
   if (loc.size() == 2 && loc[1] == 0) downloads = std::vector<std::string>{UnitBundlePath(loc[0])};
   JumpToAsync(part.ID, "M" + std::to_string(part.unit), std::move(downloads)).ContinueWith(SwallowLogged);
+  // Written only when it rises (or is first stored): every write is a durable commit.
   platform::Settings& settings = platform::Settings::Default();
   const std::string key = ProgressKey(loc[0]);
-  settings.SetInt(key, std::max(settings.GetInt(key, 0), loc[1]));
+  if (!settings.HasKey(key) || loc[1] > settings.GetInt(key, 0)) settings.SetInt(key, loc[1]);
 }
 
 Task<void> Navigator::JumpToAsync(std::string scenename, std::string unitID,

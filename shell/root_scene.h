@@ -15,9 +15,9 @@ class RootScene : public platform::Component {
  public:
   // One card of the course, as the unit list file gives it.
   struct UnitInfo {
-    int lesson = 0;                  // unit number, from 1; equal to the card's position + 1
-    std::string type;                // "教学课" teaching unit, "单元复习" unit review, "总复习" general review
-    std::string title;               // shown on a teaching card, handed to the menu when the unit opens
+    int lesson = 0;     // unit number, from 1; equal to the card's position + 1
+    std::string type;   // "教学课" teaching unit, "单元复习" unit review, "总复习" general review
+    std::string title;  // shown on a teaching card, handed to the menu when the unit opens
     std::vector<std::string> items;  // review items (diamond names) of a unit review
 
     template <typename V>

@@ -14,6 +14,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/math.h"
 #include "platform/routine/routine.h"
+#include "platform/scene/field_copy.h"
 #include "platform/scene/game_object.h"
 #include "platform/tween/tween.h"
 
@@ -32,7 +33,7 @@ void RemoveAllChildrenImmediate(platform::GameObject& parent);
 platform::GameObject* FindObject(platform::GameObject* parent, std::string_view name);
 
 // Adds to destination a component of T, with every described field (the Describe visitor) copied from
-// original. T is original's exact type.
+// original, as object copies copy them (platform/scene/field_copy.h). T is original's exact type.
 template <typename T>
 T* CopyComponent(T& original, platform::GameObject& destination);
 
@@ -91,8 +92,9 @@ platform::Tween DOShakeScale(platform::GameObject& transform, double duration, f
 // max_valid_count accepted ones are taken (no limit when max_valid_count < min_valid_count), others while fewer
 // than subset_count - min_valid_count of those are. The taken elements come out in a new random order.
 template <typename T>
-std::vector<T> RandomSubsetWithValidElements(const std::vector<T>& full_set, const std::function<bool(const T&)>& is_valid,
-                                             int subset_count, int min_valid_count, int max_valid_count) {
+std::vector<T> RandomSubsetWithValidElements(const std::vector<T>& full_set,
+                                             const std::function<bool(const T&)>& is_valid, int subset_count,
+                                             int min_valid_count, int max_valid_count) {
   const bool unlimited = max_valid_count < min_valid_count;
   std::vector<T> taken;
   int valid = 0, others = 0;
@@ -144,33 +146,13 @@ struct Vector2Converter {
   }
 };
 
-namespace detail {
-// Copies described fields between two values of one type: the first pass notes the destination's field
-// addresses, the second assigns the original's values to them in the same order.
-struct FieldAddresses {
-  std::vector<void*> addresses;
-  template <typename M>
-  void Field(std::string_view, M& member) {
-    addresses.push_back(&member);
-  }
-};
-struct FieldAssigner {
-  const std::vector<void*>* addresses;
-  size_t next = 0;
-  template <typename M>
-  void Field(std::string_view, M& member) {
-    *static_cast<M*>((*addresses)[next++]) = member;
-  }
-};
-}  // namespace detail
-
 template <typename T>
 T* CopyComponent(T& original, platform::GameObject& destination) {
   T* copy = destination.AddComponent<T>();
-  detail::FieldAddresses target;
+  platform::detail::FieldAddresses target;
   copy->Describe(target);
-  detail::FieldAssigner assign{&target.addresses};
-  original.Describe(assign);
+  platform::detail::FieldValues values{&target.addresses};
+  original.Describe(values);
   return copy;
 }
 

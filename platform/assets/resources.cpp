@@ -78,7 +78,9 @@ std::shared_ptr<Asset> Resources::Load(const AssetKind& kind, std::string_view p
   const size_t slash = relative.rfind('/');
   const std::string_view file_name = slash == std::string_view::npos ? relative : relative.substr(slash + 1);
   AssetSource source{std::string(file_name.substr(0, file_name.size() - kind.SuffixOf(file_name).size())),
-                     "built-in resource \"" + file->first + "\"", std::move(*bytes), {}};
+                     "built-in resource \"" + file->first + "\"",
+                     std::move(*bytes),
+                     {}};
   std::string error;
   std::shared_ptr<Asset> asset = kind.decode(std::move(source), error);
   if (!asset) {
@@ -89,7 +91,15 @@ std::shared_ptr<Asset> Resources::Load(const AssetKind& kind, std::string_view p
   return asset;
 }
 
-bool Resources::Contains(const AssetKind& kind, std::string_view path) { return Find(kind, path) != nullptr; }
+bool Resources::Contains(const AssetKind& kind, std::string_view path) {
+  return State().loaded.contains(AssetKey{&kind, std::string(path)}) || Find(kind, path) != nullptr;
+}
+
+void Resources::Provide(const AssetKind& kind, std::string_view path, std::shared_ptr<Asset> asset) {
+  AssetKey key{&kind, std::string(path)};
+  if (asset) State().loaded.insert_or_assign(std::move(key), std::move(asset));
+  else State().loaded.erase(key);
+}
 
 void Resources::Reset() {
   State().files.reset();

@@ -19,8 +19,15 @@ class Resources {
   static std::shared_ptr<T> Load(std::string_view path) {
     return std::static_pointer_cast<T>(Load(T::Kind(), path));
   }
-  // Whether a file of the kind exists under path; decodes nothing.
+  // Whether a file of the kind exists under path, or an object was provided there; decodes nothing.
   static bool Contains(const AssetKind& kind, std::string_view path);
+  // Makes path answer with an object made by code, as a file of its kind there would (tests give voices known
+  // lengths this way); it replaces a file or an earlier object under the same path. Forgotten by Reset.
+  static void Provide(const AssetKind& kind, std::string_view path, std::shared_ptr<Asset> asset);
+  template <AssetType T>
+  static void Provide(std::string_view path, std::shared_ptr<T> asset) {
+    Provide(T::Kind(), path, std::move(asset));
+  }
   // Forgets the listing and every object handed out, so that the folder is listed again (tests, folder change).
   static void Reset();
 };

@@ -16,6 +16,7 @@
 
 #include "platform/scene/component.h"
 #include "platform/scene/event_list.h"
+#include "platform/scene/field_copy.h"
 #include "platform/scene/field_reader.h"
 
 namespace platform {
@@ -32,6 +33,10 @@ struct ComponentType {
   std::function<std::unique_ptr<Component>()> create;
   std::function<void(Component&, FieldReader&)> read_fields;
   std::vector<ComponentMethod> methods;
+  // Copies the described fields of a component of the type to another one (object copies, object_copy.h), then
+  // points the copy's references into a copied tree at the copies.
+  std::function<void(Component& from, Component& to)> copy_fields;
+  std::function<void(Component& copy, const CopyMap& map)> copy_references;
   const ComponentMethod* FindMethod(std::string_view method) const;
 };
 
@@ -48,11 +53,26 @@ class ComponentRegistry {
   template <typename T>
   const ComponentType& Register(std::string name) {
     static_assert(std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>);
-    ComponentType type{std::move(name), typeid(T), [] { return std::make_unique<T>(); }, nullptr, {}};
+    ComponentType type{std::move(name), typeid(T), [] { return std::make_unique<T>(); }, nullptr, {}, {}, {}};
     if constexpr (DescribableWith<T, FieldReader>)
       type.read_fields = [](Component& c, FieldReader& reader) { static_cast<T&>(c).Describe(reader); };
     else
       type.read_fields = [](Component&, FieldReader&) {};
+    if constexpr (DescribableWith<T, detail::FieldValues>) {
+      type.copy_fields = [](Component& from, Component& to) {
+        detail::FieldAddresses destination;
+        static_cast<T&>(to).Describe(destination);
+        detail::FieldValues values{&destination.addresses};
+        static_cast<T&>(from).Describe(values);
+      };
+      type.copy_references = [](Component& copy, const CopyMap& map) {
+        detail::CopyReferences references{&map};
+        static_cast<T&>(copy).Describe(references);
+      };
+    } else {
+      type.copy_fields = [](Component&, Component&) {};
+      type.copy_references = [](Component&, const CopyMap&) {};
+    }
     if constexpr (HasMethodTable<T>)
       for (Method<T>& m : T::Methods())
         type.methods.push_back({m.name, m.argument, [call = std::move(m.call)](Component& c, const EventArgument& a) {
@@ -75,5 +95,13 @@ class ComponentRegistry {
   std::unordered_map<std::type_index, const ComponentType*> by_type_;
   std::string rect_type_;
 };
+
+// A method called by name from outside the scene's own bindings (a host notice, an animation event): on each live
+// component of the object, in the order the components were added, whose registered type's table holds a method
+// of that name. A method taking nothing is called as it is, one taking a text gets `text`; one of that name
+// taking another kind is skipped with a warning. Nothing outside the tables is callable. A method that throws is
+// reported through the unhandled-error sink and the rest still run; components destroyed by an earlier call are
+// skipped. Returns how many methods were called. Main thread only.
+int CallComponentMethods(GameObject& object, std::string_view method, const std::string& text = {});
 
 }  // namespace platform

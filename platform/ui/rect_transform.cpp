@@ -68,6 +68,13 @@ void RectTransform::Awake() {
 }
 
 void RectTransform::Refresh() {
+  // A rectangle still hidden since its document was built has not woken yet: it is laid out where the document
+  // puts it, so what reads positions before it is first shown (a grid navigator building its rows) sees them.
+  if (document_anchored_) {
+    SetAnchoredPosition(*document_anchored_);
+    document_anchored_.reset();
+    return;
+  }
   Sync();
   Apply();
 }

@@ -56,7 +56,8 @@ class RectTransform : public Component {
   void Stretch();
   // World corners counter-clockwise from the bottom left.
   void WorldCorners(Vec3 (&corners)[4]) const;
-  // Places the object from the anchored position against the parent's current rectangle.
+  // Places the object from the anchored position against the parent's current rectangle (the one its document gave,
+  // for a rectangle that has not woken yet).
   void Refresh();
 
  protected:

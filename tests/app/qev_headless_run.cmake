@@ -1,7 +1,8 @@
 # Runs qev headless with a key script and a screenshot, and checks the log and the PNG. ARGS and LINES (lists,
-# separated by "|") override the default run: 120 frames pressing the second demo button.
+# separated by "|") override the default run: 120 frames that confirm the menu's intro dialog over the demo scene,
+# then press the second demo button.
 if(NOT DEFINED ARGS)
-  set(ARGS "--frames|120|--keys|40:RightArrow,70:Return")
+  set(ARGS "--frames|120|--keys|20:Return,40:RightArrow,70:Return")
   set(LINES "qev demo: clicked Settings|qev: ran 120 frames")
 endif()
 string(REPLACE "|" ";" ARGS "${ARGS}")

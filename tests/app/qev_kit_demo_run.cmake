@@ -1,6 +1,7 @@
 # Runs qev headless in the kit's demo scene with the pointer steps of kit_demo.keys: the piece is dragged onto its
 # target and snaps, the crate is dragged aside, the ball is pulled along its track into the goal. Checks the log
-# and the PNG.
+# and the PNG. The script's first move only shows the input hub where the pointer is (a pointer's first report is
+# its reference point, not a motion), as a real mouse does before it is used.
 file(REMOVE ${OUT})
 file(READ ${KEYS} keys)
 string(STRIP "${keys}" keys)

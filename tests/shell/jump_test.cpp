@@ -31,8 +31,7 @@ class RecordingMenu final : public Navigator::IMenu {
   void OnSceneChangeBegan(bool showloading) override {
     events.push_back(showloading ? "began with loading" : "began");
     began_scene = Navigator::scenename.value_or("");
-    progress_key_stored_at_begin =
-        Settings::Default().HasKey(Navigator::ProgressKey(shell_test::kBundleUnit));
+    progress_key_stored_at_begin = Settings::Default().HasKey(Navigator::ProgressKey(shell_test::kBundleUnit));
   }
   void OnLoadLevelProgress(float progress) override {
     reports.push_back(progress);
@@ -196,10 +195,8 @@ TEST_F(JumpTest, NextMovesOnOrReturnsToTheSelectionScene) {
     SCOPED_TRACE(row.name);
     Navigator::Location = row.location;
     Navigator::PrevLocation.clear();
-    if (row.lesson_table)
-      Navigator::LessonInfo = shell_test::LessonTable();
-    else
-      Navigator::LessonInfo.reset();
+    if (row.lesson_table) Navigator::LessonInfo = shell_test::LessonTable();
+    else Navigator::LessonInfo.reset();
     if (row.location.size() == 2) TraceHelper::ClassIn();
     const size_t outs = Lines("Trace: 'class_out'");
     menu_.events.clear();
@@ -241,10 +238,8 @@ TEST_F(JumpTest, ALocationThatNamesNoPartChangesNothing) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    if (row.lesson_table)
-      Navigator::LessonInfo = shell_test::LessonTable();
-    else
-      Navigator::LessonInfo.reset();
+    if (row.lesson_table) Navigator::LessonInfo = shell_test::LessonTable();
+    else Navigator::LessonInfo.reset();
     Navigator::Location = {0, 1};
     Navigator::PrevLocation = {0, 0};
     EXPECT_ANY_THROW(Navigator::JumpTo(row.loc));
@@ -299,8 +294,18 @@ TEST_F(JumpWithoutRootSceneTest, AFailingReturnToTheSelectionSceneIsLoggedOnceAn
   Pump([] { return !Navigator::IsJumping(); }, 200);
   Pump([] { return false; }, 30);
   EXPECT_EQ(Lines("jump to scene \"RootScene\" failed"), 1u);
-  EXPECT_EQ(menu_.events, (std::vector<std::string>{"began with loading", "began"}));
+  const std::string still = "ended in " + platform::Engine::Current()->ActiveScene().Name();
+  EXPECT_EQ(menu_.events, (std::vector<std::string>{"began with loading", "began", still}))
+      << "the menu takes back the scene still active";
   EXPECT_FALSE(Navigator::IsJumping());
+}
+
+TEST_F(JumpWithoutRootSceneTest, AFailingSceneJumpHandsTheActiveSceneBackToTheMenu) {
+  Navigator::Next();  // no location: back to a selection scene this build lacks
+  Pump([] { return !Navigator::IsJumping(); }, 200);
+  const std::string still = "ended in " + platform::Engine::Current()->ActiveScene().Name();
+  EXPECT_EQ(menu_.events, (std::vector<std::string>{"began with loading", still}));
+  EXPECT_EQ(Lines("jump to scene \"RootScene\" failed"), 1u);
 }
 
 TEST_F(JumpTest, AJumpAskedForWhileOneLoadsIsRefused) {
@@ -317,8 +322,7 @@ TEST_F(JumpTest, AJumpAskedForWhileOneLoadsIsRefused) {
 }
 
 TEST_F(JumpTest, ACachedBundleFillsItsSlotWhenItIsDelivered) {
-  shell_test::PackFixtureBundle(platform::Paths::CacheFolder() /
-                                shell_test::kBundlePath);  // verified, not fetched
+  shell_test::PackFixtureBundle(platform::Paths::CacheFolder() / shell_test::kBundlePath);  // verified, not fetched
   Navigator::JumpTo({2, 0});
   ASSERT_TRUE(PumpUntilEnded());
   EXPECT_EQ(RequestCount("/files/" + std::string(shell_test::kBundlePath)), 0u);

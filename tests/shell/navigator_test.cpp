@@ -20,9 +20,7 @@ class FakeMenu final : public Navigator::IMenu {
  public:
   explicit FakeMenu(GameObject* hub_object) : hub_object_(hub_object) {}
   std::shared_ptr<Navigator::IMObject> Register(std::string_view) override { return nullptr; }
-  GameObject* Get(std::string_view name) override {
-    return name == "MultiInputHelper" ? hub_object_ : nullptr;
-  }
+  GameObject* Get(std::string_view name) override { return name == "MultiInputHelper" ? hub_object_ : nullptr; }
   void Set(std::string_view key, Navigator::Value) override { sets.emplace_back(key); }
   void Do(std::string_view, std::function<void()>) override {}
   void OnSceneChangeBegan(bool) override {}
@@ -44,8 +42,7 @@ TEST_F(FacadeTest, DoNothingAnswersWhileNoMenuIsRegistered) {
   EXPECT_FALSE(Navigator::HasMenu());
   std::shared_ptr<Navigator::IMObject> replay = Navigator::Register("replay");
   ASSERT_TRUE(replay);
-  Navigator::IMObject& chained =
-      Navigator::Register("playmode")->Do("Bind", {}).Do("SetIndex", {std::string("x")});
+  Navigator::IMObject& chained = Navigator::Register("playmode")->Do("Bind", {}).Do("SetIndex", {std::string("x")});
   EXPECT_EQ(&chained.Inject("k", std::string("v")), &chained);
   EXPECT_EQ(chained.Get("anything"), nullptr);
   EXPECT_EQ(Navigator::Get("playmode_ews"), nullptr);

@@ -20,15 +20,10 @@ void Router::Operation(const std::string& path, Bom bom, OperationHandler handle
 
 void Router::Add(Method method, const std::string& pattern, Handler handler) {
   switch (method) {
-    case Method::Get:
-      server_.Get(pattern, std::move(handler));
-      break;
-    case Method::Post:
-      server_.Post(pattern, std::move(handler));
-      break;
-    case Method::Delete:
-      server_.Delete(pattern, std::move(handler));
-      break;
+    case Method::Get: server_.Get(pattern, std::move(handler)); break;
+    case Method::Post: server_.Post(pattern, std::move(handler)); break;
+    case Method::Put: server_.Put(pattern, std::move(handler)); break;
+    case Method::Delete: server_.Delete(pattern, std::move(handler)); break;
   }
 }
 

@@ -22,7 +22,7 @@ namespace backend {
 
 // Whether an operation's replies begin with a byte-order mark unless a fault says otherwise.
 enum class Bom { Without, With };
-enum class Method { Get, Post, Delete };
+enum class Method { Get, Post, Put, Delete };
 
 // Maps an operation's body (a JSON object) to its reply; `fault` is the fault taken for this request, if any.
 using OperationHandler = std::function<Reply(const json& body, const std::optional<Fault>& fault)>;

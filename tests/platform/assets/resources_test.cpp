@@ -69,6 +69,19 @@ TEST_F(BuiltInResources, AbsentPathsAndOtherKindsGiveNothingSilently) {
   EXPECT_TRUE(h.log().Entries().empty());
 }
 
+TEST_F(BuiltInResources, ProvidedObjectsAnswerTheirPathAndKindUntilReset) {
+  const auto voice = AudioClip::Silent("tone", 2.5);
+  Resources::Provide<AudioClip>("Sounds/tone", voice);  // over the file of that path
+  Resources::Provide<AudioClip>("PY03/Audios/absent", AudioClip::Silent("absent", 0.5));
+  EXPECT_EQ(Resources::Load<AudioClip>("Sounds/tone"), voice);
+  EXPECT_TRUE(Resources::Contains(AudioClip::Kind(), "PY03/Audios/absent"));
+  EXPECT_DOUBLE_EQ(Resources::Load<AudioClip>("PY03/Audios/absent")->Length(), 0.5);
+  EXPECT_EQ(Resources::Load<TextAsset>("PY03/Audios/absent"), nullptr) << "another kind";
+  Resources::Provide<AudioClip>("PY03/Audios/absent", nullptr);
+  EXPECT_EQ(Resources::Load<AudioClip>("PY03/Audios/absent"), nullptr);
+  Resources::Reset();
+  EXPECT_DOUBLE_EQ(Resources::Load<AudioClip>("Sounds/tone")->Length(), 0.25) << "the file again";
+}
 TEST(BuiltInResourceErrors, AFileThatDoesNotDecodeIsLoggedWithItsName) {
   HeadlessEngine h;
   Paths::SetResourcesFolder(h.folder().Path());

@@ -10,6 +10,7 @@
 #include "platform/testing/headless_engine.h"
 #include "platform/testing/scene_text.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/graphic.h"
@@ -57,6 +58,21 @@ constexpr const char* kPanel = R"([
                              "argument": 1}]}}]}
   ]}
 ])";
+
+TEST_F(UiDocuments, AHiddenPanelIsLaidOutWhereTheDocumentPutsItBeforeItIsFirstShown) {
+  Build(R"([{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Panel", "active": false, "rect": {"anchored_position": [0, 0]}, "children": [
+      {"name": "Left", "rect": {"size_delta": [80, 40], "anchored_position": [-150, 30]}},
+      {"name": "Right", "rect": {"size_delta": [80, 40], "anchored_position": [150, 30]}}]}]}])");
+  GameObject* panel = h.engine().ActiveScene().RootObjects()[0]->FindChild("Panel");
+  ASSERT_NE(panel, nullptr);
+  const float middle = Screen::kDefaultWidth / 2.0f;
+  EXPECT_FLOAT_EQ(panel->FindChild("Left")->Position().x, middle - 150);
+  EXPECT_FLOAT_EQ(panel->FindChild("Right")->Position().x, middle + 150);
+  panel->SetActive(true);  // waking keeps the place
+  EXPECT_FLOAT_EQ(panel->FindChild("Right")->Position().x, middle + 150);
+  EXPECT_EQ(panel->FindChild("Right")->GetComponent<RectTransform>()->AnchoredPosition(), (Vec2{150, 30}));
+}
 
 TEST_F(UiDocuments, ControlsTextsImagesAndRectsReadFromADocument) {
   Build(kPanel);

@@ -2,12 +2,14 @@
 
 #include "foundation/corvix/tools.h"
 #include "navigation/component_types.h"
+#include "navigation/multi_input_helper.h"
 #include "navigation/row_major_navi.h"
 #include "platform/anim/anim_components.h"
 #include "platform/audio/audio_components.h"
 #include "platform/scene/component_registry.h"
 #include "platform/ui/ui_components.h"
 #include "shell/navigator.h"
+#include "shell/shell_components.h"
 
 namespace shell_test {
 
@@ -21,6 +23,13 @@ void FixturePart::Start() {
   Navigator::Set("dialog_ok", std::function<void()>([self, navi] {
                    if (!self) return;
                    self->started_ = true;
+                   platform::GameObject* dialog = Navigator::Get("dialog");
+                   self->dialog_shown_at_start = dialog && dialog->ActiveSelf();
+                   auto* hub = Navigator::Get<QEVUtils_1_0::MultiInputHelper>("MultiInputHelper");
+                   auto* shell_navi = Navigator::Get<QEVUtils_1_0::RowMajorNavi>("RowMajorNavi");
+                   if (hub && shell_navi)
+                     for (auto* attached : hub->NaviStack())
+                       self->shell_navi_on_hub_at_start = self->shell_navi_on_hub_at_start || attached == shell_navi;
                    if (navi) navi->SetPos(0, 0);
                  }));
   if (_done)
@@ -40,6 +49,7 @@ void RegisterFixtureComponents() {
   platform::RegisterAudioComponents();
   platform::RegisterAnimComponents();
   QEVUtils_1_0::RegisterNavigationComponents();
+  RootScene::RegisterShellComponents();
   platform::ComponentRegistry::Shared().Register<FixturePart>("shell_test.FixturePart");
 }
 

@@ -23,8 +23,11 @@ class FixturePart : public platform::Component {
   }
   std::string TypeName() const override { return "shell_test.FixturePart"; }
 
-  // Whether the intro dialog's OK has run the start action.
+  // Whether the intro dialog's OK has run the start action, and what the start action found then: whether the
+  // dialog still showed and the shell's grid navigator was still on the hub.
   bool Started() const { return started_; }
+  bool dialog_shown_at_start = false;
+  bool shell_navi_on_hub_at_start = false;
   // How many times the part ended itself.
   static inline int ends = 0;
 

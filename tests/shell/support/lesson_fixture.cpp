@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "navigation/multi_input_helper.h"
+#include "platform/core/paths.h"
 #include "platform/testing/content.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/canvas.h"
@@ -14,10 +15,20 @@
 
 namespace shell_test {
 
+namespace {
+
+void PackFixtureFolder(const std::filesystem::path& folder, const std::filesystem::path& file) {
+  std::string error;
+  std::filesystem::create_directories(file.parent_path());
+  if (!tools::PackFolder(folder, file, error)) throw std::runtime_error("fixture bundle not packed: " + error);
+}
+
+}  // namespace
+
 std::vector<std::vector<Navigator::GameParam>> LessonTable() {
   const int part_counts[] = {5, 3, 5, 2, 5};
-  const char* bundle_scenes[] = {"MenuFixture_Part1", "MenuFixture_Part2", "MenuFixture_Part3",
-                                 "MenuFixture_Part1", "MenuFixture_Part2"};
+  const char* bundle_scenes[] = {"MenuFixture_Part1", "MenuFixture_Part2", "MenuFixture_Part3", "MenuFixture_Part1",
+                                 "MenuFixture_Part2"};
   std::vector<std::vector<Navigator::GameParam>> table;
   for (int u = 0; u < 5; ++u) {
     std::vector<Navigator::GameParam> parts;
@@ -51,8 +62,18 @@ void PackFixtureBundle(const std::filesystem::path& file) {
   std::string error;
   const auto folder = platform::testing::TreeFromEnv("QEV_SOURCE_DIR") / "tests/shell/fixtures/py03";
   std::filesystem::create_directories(file.parent_path());
-  if (!tools::PackFolder(folder, file, error))
-    throw std::runtime_error("fixture bundle not packed: " + error);
+  if (!tools::PackFolder(folder, file, error)) throw std::runtime_error("fixture bundle not packed: " + error);
+}
+
+void PackDialogVoices(const std::vector<std::pair<std::string, std::string>>& name_and_voice) {
+  const auto folder = platform::Paths::CacheFolder() / "voices";
+  for (const auto& [name, voice] : name_and_voice) {
+    std::filesystem::create_directories(folder / "titleAudio");
+    std::filesystem::copy_file(platform::testing::BuiltResources() / (voice + ".mp3"),
+                               folder / "titleAudio" / (name + ".mp3"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  PackFixtureFolder(folder, platform::Paths::CacheFolder() / "QEV2/v1.0.3/common.ab");
 }
 
 void RegisterStandInRootScene(platform::Engine& engine) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/engine.h"
@@ -30,6 +31,10 @@ std::vector<RootScene::RootScene::UnitInfo> UnitInfos();
 
 // Packs the fixture bundle into file (its folders are made).
 void PackFixtureBundle(const std::filesystem::path& file);
+// Packs a shared bundle ("QEV2/v1.0.3/common.ab") into the cache folder holding the intro-dialog voices
+// titleAudio/<name>.mp3, each a copy of a generated voice of the built-in resources ("Menu/develop"), so that
+// the menu finds them at "common/titleAudio/<name>.mp3".
+void PackDialogVoices(const std::vector<std::pair<std::string, std::string>>& name_and_voice);
 
 // A stand-in for the lesson-selection scene, under the name "RootScene": a camera, a titled canvas and its
 // own event system (on an object named "EventSystem"), and a hub of its own on an object named "SceneHub".

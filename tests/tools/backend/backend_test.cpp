@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +12,8 @@
 #include "platform/codec/image_codec.h"
 #include "platform/codec/md5.h"
 #include "platform/net/http_client.h"
+#include "platform/testing/qr_reader.h"
+#include "platform/testing/temp_folder.h"
 #include "tools/backend/launcher.h"
 
 namespace {
@@ -72,17 +71,10 @@ class BackendTest : public ::testing::Test {
 };
 
 std::string ReadQr(const std::string& png) {
-  const auto file = std::filesystem::temp_directory_path() / fmt::format("qev_backend_qr_{}.png", ::getpid());
+  const platform::testing::TempFolder folder;
+  const auto file = folder / "qr.png";
   std::ofstream(file, std::ios::binary) << png;
-  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(("zbarimg --quiet --raw '" + file.string() + "'").c_str(), "r"),
-                                                &pclose);
-  std::string out;
-  std::array<char, 512> buffer{};
-  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) out.append(buffer.data(), n);
-  pipe.reset();
-  std::filesystem::remove(file);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
+  return platform::testing::ReadQrFileWithZbar(file);
 }
 
 TEST_F(BackendTest, QrLoginAnswers202UntilConfirmedThen200WithTheCredential) {
@@ -187,6 +179,25 @@ TEST_F(BackendTest, KeyDataIsStoredPerAccount) {
   EXPECT_EQ(get(bob, "stars").status, 204);
   EXPECT_EQ(get(json{{"session_token", "nope"}}, "stars").status, 401);
   EXPECT_EQ(Post("/qev/v1/set_key_data", json{{"session_token", alice["session_token"]}, {"key", "k"}}).status, 400);
+}
+
+TEST_F(BackendTest, AdminSeedsAndReadsPerUserValuesOfOneAccount) {
+  const auto alice = QrLogin();
+  const int id = alice["account_id"];
+  EXPECT_EQ(backend_->KeyData(id, "stars"), std::nullopt);
+  backend_->SetKeyData(id, "stars", R"({"2":3})");
+  backend_->SetKeyData(id, "卡片 & more", R"(["妈妈"])");
+  const auto seen = Post("/qev/v1/get_key_data",
+                         json{{"session_token", alice["session_token"]}, {"app_tag", "QEV2"}, {"key", "stars"}});
+  EXPECT_EQ(seen.body, R"({"2":3})") << "the client reads what the test seeded";
+  Post("/qev/v1/set_key_data", json{{"session_token", alice["session_token"]},
+                                    {"app_tag", "QEV2"},
+                                    {"key", "diamonds"},
+                                    {"data", R"(["M4_1"])"}});
+  EXPECT_EQ(backend_->KeyData(id, "diamonds"), R"(["M4_1"])") << "the test reads what the client stored";
+  EXPECT_EQ(backend_->KeyData(id, "卡片 & more"), R"(["妈妈"])") << "keys travel escaped";
+  EXPECT_EQ(backend_->KeyData(id + 1000, "stars"), std::nullopt);
+  EXPECT_THROW(backend_->SetKeyData(id + 1000, "stars", "{}"), std::runtime_error) << "no such account";
 }
 
 TEST_F(BackendTest, AssetInformationGivesAddressSizeAndDigest) {

@@ -1,0 +1,42 @@
+#include "shell/shell_components.h"
+
+#include "platform/scene/component_registry.h"
+#include "shell/asset_manager.h"
+#include "shell/game_answer_part.h"
+#include "shell/ghost_component.h"
+#include "shell/menu_manager.h"
+#include "shell/play_mode.h"
+#include "shell/progress_bars.h"
+#include "shell/sound_queue.h"
+
+namespace RootScene {
+
+namespace {
+
+template <typename T>
+void Add(platform::ComponentRegistry& registry) {
+  registry.Register<T>(T().TypeName());
+}
+
+}  // namespace
+
+void RegisterShellComponents() {
+  platform::ComponentRegistry& registry = platform::ComponentRegistry::Shared();
+  Add<MenuManager>(registry);
+  Add<AssetManager>(registry);
+  Add<SoundQueue>(registry);
+  Add<GhostComponent>(registry);
+  Add<GameAnswerPart>(registry);
+  Add<JindutiaoController>(registry);
+  Add<JinDuTiao_Controller>(registry);
+  Add<PlayMode>(registry);
+  GhostComponent::RegisterKind<GameAnswerPart>("GameAnswerPart",
+                                               {GhostOperation<GameAnswerPart>("Do", &GameAnswerPart::Do)});
+  GhostComponent::RegisterKind<JindutiaoController>(
+      "JindutiaoController", {GhostOperation<JindutiaoController>("DoShowStar", &JindutiaoController::DoShowStar)});
+  GhostComponent::RegisterKind<JinDuTiao_Controller>(
+      "JinDuTiao_Controller", {GhostOperation<JinDuTiao_Controller>("DoShowStar", &JinDuTiao_Controller::DoShowStar)});
+  PlayMode::RegisterDispatch();
+}
+
+}  // namespace RootScene

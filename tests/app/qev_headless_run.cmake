@@ -1,4 +1,4 @@
-# Runs qev headless with a key script and a screenshot, and checks the log and the PNG. ARGS and LINES (lists,
+# Runs qev headless over the demo scene with a key script and a screenshot, and checks the log and the PNG. ARGS and LINES (lists,
 # separated by "|") override the default run: 120 frames that confirm the menu's intro dialog over the demo scene,
 # then press the second demo button.
 if(NOT DEFINED ARGS)
@@ -8,7 +8,7 @@ endif()
 string(REPLACE "|" ";" ARGS "${ARGS}")
 string(REPLACE "|" ";" LINES "${LINES}")
 file(REMOVE ${OUT})
-execute_process(COMMAND ${QEV} --headless ${ARGS} --screenshot ${OUT}
+execute_process(COMMAND ${QEV} --headless --scene Demo ${ARGS} --screenshot ${OUT}
                 RESULT_VARIABLE status ERROR_VARIABLE log OUTPUT_VARIABLE out TIMEOUT 120)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "qev exited with ${status}:\n${log}")

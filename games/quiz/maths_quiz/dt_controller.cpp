@@ -38,6 +38,10 @@ T ValueAt(const std::vector<T>& list, int index) {
   return found ? *found : T{};
 }
 
+bool FlagAt(const std::vector<bool>& flags, int index) {
+  return index >= 0 && index < static_cast<int>(flags.size()) && flags[index];
+}
+
 // "0" formatting: whole seconds, rounded half away from zero.
 std::string WholeSeconds(float seconds) { return fmt::format("{}", static_cast<long>(std::lround(seconds))); }
 
@@ -297,6 +301,22 @@ void DT_Controller::RecordNames(int q) {
   answer_Record.right_sprite_name_list.push_back(games::AssetName(ValueAt(right_sprite_list, q)));
 }
 
+bool DT_Controller::RightIsLeft(int q) const { return FlagAt(right_is_left_, q); }
+
+int DT_Controller::RightSide() const {
+  bool left = false;
+  switch (dati_number) {
+    case DaTiNumber::First: left = RightIsLeft(_ti_index); break;
+    case DaTiNumber::Second: left = FlagAt(second_right_is_left_, _ti_index); break;
+    case DaTiNumber::Thirt: {
+      const LeiBieGroup* g = At(leibie_group_list_list, leibie_index_now);
+      left = g && FlagAt(g->right_is_left_leibie, _ti_index);
+      break;
+    }
+  }
+  return left ? 0 : 1;
+}
+
 void DT_Controller::LeftBtnClick(GameObject* obj) { Answer(obj); }
 void DT_Controller::Right_BtnClick(GameObject* obj) { Answer(obj); }
 
@@ -386,9 +406,9 @@ platform::Routine DT_Controller::DoFanKui() {
 
 // ---------------------------------------------------------------- results
 
-int DT_Controller::StarsOf(int right) const {
-  const int p60 = ti_all_index * 60 / 100;
-  const int p85 = ti_all_index * 85 / 100;
+int DT_Controller::StarsFor(int right, int questions) {
+  const int p60 = questions * 60 / 100;
+  const int p85 = questions * 85 / 100;
   if (right < p60) return 1;
   if (right <= p85) return 2;
   return 3;
@@ -420,7 +440,7 @@ platform::Routine DT_Controller::EndOfFirstRound() {
   co_await platform::WaitSeconds{1};
   games::SetActive(zhanshi_Panel.Get(), true);
   games::SetActive(games::ChildAt(shuzi_group.Get(), {size_t(std::max(true_index, 0))}), true);
-  const int stars = StarsOf(true_index);
+  const int stars = StarsFor(true_index, ti_all_index);
   ShowStars(stars);
   StartRoutine(DelayXing(stars));
   SaveBestStars(stars);
@@ -529,7 +549,7 @@ void DT_Controller::ThirtData() {
     true_sprite_list_thirt.push_back(ValueAt(true_sprite_list, i));
     left_sprite_list_thirt.push_back(ValueAt(left_sprite_list, i));
     right_sprite_list_thirt.push_back(ValueAt(right_sprite_list, i));
-    right_is_left.push_back(i < static_cast<int>(second_right_is_left_.size()) && second_right_is_left_[i]);
+    right_is_left.push_back(FlagAt(second_right_is_left_, i));
   }
   leibie_group_list_list.clear();
   fenge_cuowu_xuhao_list.clear();

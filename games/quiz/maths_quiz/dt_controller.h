@@ -188,6 +188,10 @@ class DT_Controller : public platform::Component {
   void ThirtInitView();
   void CuoInitView();
 
+  // The stars that `right` right answers out of `questions` earn: under 60 % (rounded down) one, up to 85 % two,
+  // above that three.
+  static int StarsFor(int right, int questions);
+
   // The two options, left then right (nullptr when the scene lacks one).
   platform::GameObject* Option(int side) const;
   // Whether the options take a press now (from the end of a question's voice to its decision).
@@ -195,7 +199,9 @@ class DT_Controller : public platform::Component {
   // Whether the quiz has begun (the opening countdown started).
   bool Begun() const { return begun_; }
   // The side of the right picture of quiz question q (from 0): true for the left.
-  bool RightIsLeft(int q) const { return q >= 0 && q < static_cast<int>(right_is_left_.size()) && right_is_left_[q]; }
+  bool RightIsLeft(int q) const;
+  // The option (0 left, 1 right) holding the right picture of the question now asked, in any round.
+  int RightSide() const;
 
  protected:
   void Start() override;
@@ -237,7 +243,6 @@ class DT_Controller : public platform::Component {
   float CurrentLimit() const;
   void ShowStars(int stars);
   void FinishWithDiamond();
-  int StarsOf(int right) const;
   std::shared_ptr<platform::Sprite> WrongPicture(int q) const;
   std::shared_ptr<platform::Sprite> RightPicture(int q) const;
 

@@ -46,6 +46,11 @@ std::vector<std::string> Played(platform::testing::HeadlessEngine& h, size_t fro
 
 QuizTest::QuizTest(const std::vector<std::string>& bundles) { PrepareQuizContent(game, bundles); }
 
+bool QuizTest::StartScene(const std::string& name) {
+  if (h.engine().ActiveScene().Name() == name && !game.LoadScene(Navigator::kRootScene)) return false;
+  return game.LoadScene(name);
+}
+
 QuizTest::~QuizTest() {
   h.RunFrames(8);
   RootScene::MenuManager::unitID.clear();

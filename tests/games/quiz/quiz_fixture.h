@@ -33,6 +33,8 @@ std::vector<std::string> Played(platform::testing::HeadlessEngine& h, size_t fro
 class QuizTest : public ::testing::Test {
  protected:
   explicit QuizTest(const std::vector<std::string>& bundles = kQuizBundles);
+  // Loads the scene afresh (through the stand-in "RootScene" when it is the one running) and runs until it started.
+  bool StartScene(const std::string& name);
   // Lets a jump begun at the end (Navigator::Next) finish before the engine goes.
   ~QuizTest() override;
 

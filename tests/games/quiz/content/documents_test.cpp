@@ -17,12 +17,12 @@ TEST_F(QuizDocumentsTest, EverySceneBuildsWithoutADocumentError) {
     std::string scene;
     int unit;
   };
-  const Row rows[] = {{"PY03_Quiz", 3},   {"PY04_Quiz", 4},      {"PY03_Summary", 3},   {"PY03_Matching", 3},
-                      {"CommonGame", 3},  {"ExpandingPart", 3},  {"QEV_FLASH_CARD", 0}, {"Loading", 0}};
+  const Row rows[] = {{"PY03_Quiz", 3},  {"PY04_Quiz", 4},     {"PY03_Summary", 3},   {"PY03_Matching", 3},
+                      {"CommonGame", 3}, {"ExpandingPart", 3}, {"QEV_FLASH_CARD", 0}, {"Loading", 0}};
   for (const Row& row : rows) {
     if (row.unit > 0) EnterUnit(row.unit);
     h.log().Clear();
-    ASSERT_TRUE(game.LoadScene(row.scene)) << row.scene;
+    ASSERT_TRUE(StartScene(row.scene)) << row.scene;
     h.RunFrames(2);
     for (const std::string& line : h.log().Lines(platform::LogLevel::Error))
       EXPECT_EQ(line.find(".scene.json"), std::string::npos) << row.scene << ": " << line;

@@ -48,7 +48,7 @@ class MathsQuizTest : public QuizTest {
 
   DT_Controller* Start(int unit) {
     EnterUnit(unit);
-    if (!game.LoadScene(fmt::format("PY{:02d}_Quiz", unit))) return nullptr;
+    if (!StartScene(fmt::format("PY{:02d}_Quiz", unit))) return nullptr;
     return h.engine().FindObjectOfType<DT_Controller>();
   }
   // Runs frames until the options take a press (false after `seconds`).

@@ -6,6 +6,7 @@
 #include "games/quiz/flash_cards/end_panels.h"
 #include "games/quiz/flash_cards/game_controller.h"
 #include "games/quiz/flash_cards/loading.h"
+#include "games/quiz/flash_cards/pk_controller.h"
 #include "games/quiz/flash_cards/question_panel.h"
 #include "games/quiz/maths_quiz/again_dati_controller.h"
 #include "games/quiz/maths_quiz/dt_controller.h"
@@ -23,6 +24,8 @@ void RegisterQuizComponents() {
   registry.Register<PY_Shequ::PreOverPanel>("PY_Shequ.PreOverPanel");
   registry.Register<PY_Shequ::OverPanel>("PY_Shequ.OverPanel");
   registry.Register<Loading>("Loading");
+  registry.Register<PY_Shequ::PKController>("PY_Shequ.PKController");
+  registry.Register<PY_Shequ::Cards>("PY_Shequ.Cards");
   registry.Register<ZJYFS_Controller>("ZJYFS_Controller");
   registry.Register<Fanfankan_1_0::GameController>("Fanfankan_1_0.GameController");
   registry.Register<Fanfankan_1_0::Panel>("Fanfankan_1_0.Panel");

@@ -12,7 +12,7 @@
 //   wait:SCENE@SECONDS frame in which it was first seen active. A wait begins once the frames of every earlier entry
 //                      have run; when SECONDS of wall-clock time (60 when left out) pass first, the run fails.
 //
-// Example: "wait:RootScene,30:RightArrow,45:Return,wait:PY01_Part1@120,60:shot:dialog".
+// Example: "wait:RootScene,30:RightArrow,45:Return,wait:PY01_Section1@120,60:shot:dialog".
 // Main thread only.
 
 #include <cstdint>

@@ -65,10 +65,11 @@ class FirstRun : public ::testing::Test {
     fs::remove_all(home_);
     fs::create_directories(home_ / "shots");
   }
+  // No frame limit: a headless frame that draws nothing takes a fraction of a millisecond, so a count of frames
+  // says nothing of the wall time a download needs. The run ends with the script's quit (or --exit-at); each
+  // wait has its own time-out, and `timeout` bounds the whole.
   std::vector<std::string> Options(const std::string& keys) const {
     return {"--headless",
-            "--frames",
-            "40000",
             "--keys",
             keys,
             "--shots",

@@ -110,6 +110,8 @@ TEST(CourseTables, TheSampleCourseHasTwentyOneUnitsWithAPlayablePartListEach) {
         << i;
     for (const auto& part : parts) {
       EXPECT_EQ(part.unit, units[i].lesson);
+      // The common parts (the retry page, the extension page) are one scene of the shared bundle for every unit.
+      if (part.ID == "CommonGame" || part.ID == "ExpandingPart") continue;
       EXPECT_TRUE(scenes.insert(part.ID).second) << part.ID << " is not unique";
       EXPECT_EQ(part.ID.substr(0, 5), fmt::format("PY{:02d}_", units[i].lesson));
     }

@@ -79,6 +79,8 @@ class KeyScriptPlayer {
   bool BeforeFrame(platform::Engine& engine, double wall_seconds);
   // The names of the screenshots due after the frame that just ran.
   std::vector<std::string> ShotsDue(int64_t frame);
+  // Whether a screenshot is due after `frame` (asked while it runs, to draw only the frames that are saved).
+  bool ShotDue(int64_t frame) const;
   const std::string& Failure() const { return failure_; }
   // Every segment has started and its last entry has run.
   bool Finished(int64_t frame) const;

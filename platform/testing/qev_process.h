@@ -1,7 +1,7 @@
 #pragma once
 // Runs the qev executable as a child process for the end-to-end tests and reads its log back: the data and cache
-// folders are `home`/data and `home`/cache, standard error (the log) goes to `home`/qev.log, and a run is killed
-// after ten minutes. Any thread; one run at a time per `home`.
+// folders are `home`/data and `home`/cache, standard error (the log) is kept as `home`/`log_name`, and a run is
+// killed after ten minutes. Any thread; one run at a time per `home`.
 
 #include <sys/wait.h>
 
@@ -21,8 +21,8 @@ struct QevRun {
 };
 
 inline QevRun RunQev(const std::filesystem::path& executable, const std::filesystem::path& home,
-                     const std::vector<std::string>& arguments) {
-  const std::filesystem::path log = home / "qev.log";
+                     const std::vector<std::string>& arguments, const std::string& log_name = "qev.log") {
+  const std::filesystem::path log = home / log_name;
   std::string command = "QEV_DATA_DIR='" + (home / "data").string() + "' QEV_CACHE_DIR='" + (home / "cache").string() +
                         "' timeout 600 '" + executable.string() + "'";
   for (const std::string& a : arguments) command += " '" + a + "'";

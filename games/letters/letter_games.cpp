@@ -1,6 +1,7 @@
 #include "games/letters/letter_games.h"
 
 #include "games/letters/claw_machine/zww_controller.h"
+#include "games/letters/pine_nuts/jsz_game_logic.h"
 #include "platform/scene/component_registry.h"
 
 namespace games::letters {
@@ -8,6 +9,9 @@ namespace games::letters {
 void RegisterLetterGameComponents() {
   auto& registry = platform::ComponentRegistry::Shared();
   registry.Register<PY_Zhuawawa_1_0::ZWW_Controller>("PY_Zhuawawa_1_0.ZWW_Controller");
+  registry.Register<QEV_PICKPINENUTS_1_0::JSZ_Attribute>("QEV_PICKPINENUTS_1_0.JSZ_Attribute");
+  registry.Register<QEV_PICKPINENUTS_1_0::JSZ_DoublePlayers>("QEV_PICKPINENUTS_1_0.JSZ_DoublePlayers");
+  registry.Register<QEV_PICKPINENUTS_1_0::JSZ_GameLogic>("QEV_PICKPINENUTS_1_0.JSZ_GameLogic");
 }
 
 }  // namespace games::letters

@@ -16,7 +16,7 @@ namespace letters_test {
 LettersTest::LettersTest() {
   games::letters::RegisterLetterGameComponents();
   EXPECT_TRUE(game.InstallBundle("QEV2/v1.0.3/py05.ab"));
-  // EXPECT_TRUE(game.InstallBundle("QEV2/v1.0.3/py06.ab"));
+  EXPECT_TRUE(game.InstallBundle("QEV2/v1.0.3/py06.ab"));
   platform::GameObject* replay = h.engine().CreateObject("replay", &game.MenuCanvas());
   replay->AddComponent<platform::RectTransform>()->Place({1, 1}, {-80, -80}, {96, 96});
   replay->AddComponent<platform::Image>();

@@ -1,14 +1,22 @@
 #include "games/letters/letter_games.h"
 
 #include "games/letters/claw_machine/zww_controller.h"
+#include "games/letters/gold_mine/wjk_game_logic.h"
 #include "games/letters/pine_nuts/jsz_game_logic.h"
+#include "platform/physics/physics2d.h"
+#include "platform/physics/physics3d.h"
 #include "platform/scene/component_registry.h"
 
 namespace games::letters {
 
 void RegisterLetterGameComponents() {
+  platform::RegisterPhysics2DComponents();
+  platform::RegisterPhysics3DComponents();
   auto& registry = platform::ComponentRegistry::Shared();
   registry.Register<PY_Zhuawawa_1_0::ZWW_Controller>("PY_Zhuawawa_1_0.ZWW_Controller");
+  registry.Register<QEVpinyin_Wajinkuang_1_0::WJK_GameLogic>("QEVpinyin_Wajinkuang_1_0.WJK_GameLogic");
+  registry.Register<QEVpinyin_Wajinkuang_1_0::MJK_Gold>("QEVpinyin_Wajinkuang_1_0.MJK_Gold");
+  registry.Register<QEVpinyin_Wajinkuang_1_0::MJK_Zhuagou>("QEVpinyin_Wajinkuang_1_0.MJK_Zhuagou");
   registry.Register<QEV_PICKPINENUTS_1_0::JSZ_Attribute>("QEV_PICKPINENUTS_1_0.JSZ_Attribute");
   registry.Register<QEV_PICKPINENUTS_1_0::JSZ_DoublePlayers>("QEV_PICKPINENUTS_1_0.JSZ_DoublePlayers");
   registry.Register<QEV_PICKPINENUTS_1_0::JSZ_GameLogic>("QEV_PICKPINENUTS_1_0.JSZ_GameLogic");

@@ -2,6 +2,8 @@
 
 #include "games/letters/claw_machine/zww_controller.h"
 #include "games/letters/gold_mine/wjk_game_logic.h"
+#include "games/letters/letter_runner/pq_game_logic.h"
+#include "games/letters/letter_runner/pq_track.h"
 #include "games/letters/pine_nuts/jsz_game_logic.h"
 #include "platform/physics/physics2d.h"
 #include "platform/physics/physics3d.h"
@@ -17,6 +19,11 @@ void RegisterLetterGameComponents() {
   registry.Register<QEVpinyin_Wajinkuang_1_0::WJK_GameLogic>("QEVpinyin_Wajinkuang_1_0.WJK_GameLogic");
   registry.Register<QEVpinyin_Wajinkuang_1_0::MJK_Gold>("QEVpinyin_Wajinkuang_1_0.MJK_Gold");
   registry.Register<QEVpinyin_Wajinkuang_1_0::MJK_Zhuagou>("QEVpinyin_Wajinkuang_1_0.MJK_Zhuagou");
+  registry.Register<QEV_PQ_1_0::PQ_MoveBG>("QEV_PQ_1_0.PQ_MoveBG");
+  registry.Register<QEV_PQ_1_0::PQ_MoveBG1>("QEV_PQ_1_0.PQ_MoveBG1");
+  registry.Register<QEV_PQ_1_0::PQ_Player>("QEV_PQ_1_0.PQ_Player");
+  registry.Register<QEV_PQ_1_0::PQ_End>("PQ_End");
+  registry.Register<QEV_PQ_1_0::PQ_GameLogic>("QEV_PQ_1_0.PQ_GameLogic");
   registry.Register<QEV_PICKPINENUTS_1_0::JSZ_Attribute>("QEV_PICKPINENUTS_1_0.JSZ_Attribute");
   registry.Register<QEV_PICKPINENUTS_1_0::JSZ_DoublePlayers>("QEV_PICKPINENUTS_1_0.JSZ_DoublePlayers");
   registry.Register<QEV_PICKPINENUTS_1_0::JSZ_GameLogic>("QEV_PICKPINENUTS_1_0.JSZ_GameLogic");

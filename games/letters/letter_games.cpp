@@ -2,6 +2,7 @@
 
 #include "games/letters/claw_machine/zww_controller.h"
 #include "games/letters/gold_mine/wjk_game_logic.h"
+#include "games/letters/letter_hunt/pyzt_game.h"
 #include "games/letters/letter_runner/pq_game_logic.h"
 #include "games/letters/letter_runner/pq_track.h"
 #include "games/letters/pine_nuts/jsz_game_logic.h"
@@ -19,6 +20,9 @@ void RegisterLetterGameComponents() {
   registry.Register<QEVpinyin_Wajinkuang_1_0::WJK_GameLogic>("QEVpinyin_Wajinkuang_1_0.WJK_GameLogic");
   registry.Register<QEVpinyin_Wajinkuang_1_0::MJK_Gold>("QEVpinyin_Wajinkuang_1_0.MJK_Gold");
   registry.Register<QEVpinyin_Wajinkuang_1_0::MJK_Zhuagou>("QEVpinyin_Wajinkuang_1_0.MJK_Zhuagou");
+  registry.Register<QEVpinyin_PinyinZhentan_1_0::PYZT_Clip>("QEVpinyin_PinyinZhentan_1_0.PYZT_Clip");
+  registry.Register<QEVpinyin_PinyinZhentan_1_0::PYZT_GameLogic>("QEVpinyin_PinyinZhentan_1_0.PYZT_GameLogic");
+  registry.Register<QEVpinyin_PinyinZhentan_1_0::PYZT_GameSelect>("QEVpinyin_PinyinZhentan_1_0.PYZT_GameSelect");
   registry.Register<QEV_PQ_1_0::PQ_MoveBG>("QEV_PQ_1_0.PQ_MoveBG");
   registry.Register<QEV_PQ_1_0::PQ_MoveBG1>("QEV_PQ_1_0.PQ_MoveBG1");
   registry.Register<QEV_PQ_1_0::PQ_Player>("QEV_PQ_1_0.PQ_Player");

@@ -5,6 +5,7 @@
 #include "games/letters/letter_hunt/pyzt_game.h"
 #include "games/letters/letter_runner/pq_game_logic.h"
 #include "games/letters/letter_runner/pq_track.h"
+#include "games/letters/photo_completion/oycamera_game.h"
 #include "games/letters/pine_nuts/jsz_game_logic.h"
 #include "platform/physics/physics2d.h"
 #include "platform/physics/physics3d.h"
@@ -28,6 +29,10 @@ void RegisterLetterGameComponents() {
   registry.Register<QEV_PQ_1_0::PQ_Player>("QEV_PQ_1_0.PQ_Player");
   registry.Register<QEV_PQ_1_0::PQ_End>("PQ_End");
   registry.Register<QEV_PQ_1_0::PQ_GameLogic>("QEV_PQ_1_0.PQ_GameLogic");
+  registry.Register<QEV_GameSelect_1_0::OYCAMERA_GameSelect>("QEV_GameSelect_1_0.OYCAMERA_GameSelect");
+  registry.Register<QEVpinyin_PinyinCamera_1_0::OYCAMERA_GameLogic>("QEVpinyin_PinyinCamera_1_0.OYCAMERA_GameLogic");
+  registry.Register<QEVpinyin_PinyinCamera_1_0::OYCAMERA_Fankui>("QEVpinyin_PinyinCamera_1_0.OYCAMERA_Fankui");
+  registry.Register<QEVpinyin_PinyinCamera_1_0::OYCAMERA_Fankui1>("QEVpinyin_PinyinCamera_1_0.OYCAMERA_Fankui1");
   registry.Register<QEV_PICKPINENUTS_1_0::JSZ_Attribute>("QEV_PICKPINENUTS_1_0.JSZ_Attribute");
   registry.Register<QEV_PICKPINENUTS_1_0::JSZ_DoublePlayers>("QEV_PICKPINENUTS_1_0.JSZ_DoublePlayers");
   registry.Register<QEV_PICKPINENUTS_1_0::JSZ_GameLogic>("QEV_PICKPINENUTS_1_0.JSZ_GameLogic");

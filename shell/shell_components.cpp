@@ -5,6 +5,7 @@
 #include "shell/game_answer_part.h"
 #include "shell/ghost_component.h"
 #include "shell/menu_manager.h"
+#include "shell/play_mode.h"
 #include "shell/progress_bars.h"
 #include "shell/sound_queue.h"
 
@@ -28,12 +29,14 @@ void RegisterShellComponents() {
   Add<GameAnswerPart>(registry);
   Add<JindutiaoController>(registry);
   Add<JinDuTiao_Controller>(registry);
+  Add<PlayMode>(registry);
   GhostComponent::RegisterKind<GameAnswerPart>("GameAnswerPart",
                                                {GhostOperation<GameAnswerPart>("Do", &GameAnswerPart::Do)});
   GhostComponent::RegisterKind<JindutiaoController>(
       "JindutiaoController", {GhostOperation<JindutiaoController>("DoShowStar", &JindutiaoController::DoShowStar)});
   GhostComponent::RegisterKind<JinDuTiao_Controller>(
       "JinDuTiao_Controller", {GhostOperation<JinDuTiao_Controller>("DoShowStar", &JinDuTiao_Controller::DoShowStar)});
+  PlayMode::RegisterDispatch();
 }
 
 }  // namespace RootScene

@@ -157,7 +157,7 @@ TEST_F(MenuKeysTest, TheDispatcherCallsOnlyWhatItsKindsTableHolds) {
   };
   const Row rows[] = {
       {"a misspelled kind", "JindutiaoControler", "DoShowStar", {1}, "unkonw type:JindutiaoControler"},
-      {"a kind still to come", "PlayMode", "Bind", {}, "unkonw type:PlayMode"},
+      {"a kind never registered", "QuizMode", "Bind", {}, "unkonw type:QuizMode"},
       {"an operation outside the table", "JindutiaoController", "DoWin", {}, "has no operation \"DoWin\""},
       {"an operation of another name case", "JindutiaoController", "doshowstar", {1}, "has no operation"},
       {"an argument of another kind", "JindutiaoController", "DoShowStar", {std::string("1")}, "does not take"},
@@ -174,9 +174,9 @@ TEST_F(MenuKeysTest, TheDispatcherCallsOnlyWhatItsKindsTableHolds) {
     EXPECT_FALSE(f.Shown("progressbar/shown/stars/star1/mark")) << "nothing was called";
   }
   EXPECT_EQ(bar->StarCount, 3);
-  const size_t unknown = Lines("unkonw type:PlayMode");
-  Navigator::Register("playmode")->Do("Bind", {}).Do("SetIndex", {std::string("simple.html")});
-  EXPECT_EQ(Lines("unkonw type:PlayMode") - unknown, 2u);
+  Navigator::Register("playmode")->Do("SetIndex", {std::string("write_pinyin.html")});
+  EXPECT_EQ(Navigator::Get<QEVUtils_1_0::EmbeddedWebServer>("playmode_ews")->_index, "write_pinyin.html")
+      << "the play-mode part's kind is registered";
 }
 
 TEST_F(MenuKeysTest, TheErrorActionPlaysTheErrorSoundThenCallsBackAndASilentProviderCallsBackAtOnce) {

@@ -1,5 +1,8 @@
 #include "games/letters/letter_games.h"
 
+#include "games/letters/card_machine/zmdmmmf_game_logic.h"
+#include "games/letters/card_machine/zmdmmmf_get_design.h"
+#include "games/letters/card_machine/zmdmmmf_read_json.h"
 #include "games/letters/claw_machine/zww_controller.h"
 #include "games/letters/gold_mine/wjk_game_logic.h"
 #include "games/letters/letter_hunt/pyzt_game.h"
@@ -17,6 +20,9 @@ void RegisterLetterGameComponents() {
   platform::RegisterPhysics2DComponents();
   platform::RegisterPhysics3DComponents();
   auto& registry = platform::ComponentRegistry::Shared();
+  registry.Register<QEV_ZNDMMMF_1_0::ZMDMMMF_ReadJson>("QEV_ZNDMMMF_1_0.ZMDMMMF_ReadJson");
+  registry.Register<QEV_ZNDMMMF_1_0::ZMDMMMF_GetDesign>("QEV_ZNDMMMF_1_0.ZMDMMMF_GetDesign");
+  registry.Register<QEV_ZNDMMMF_1_0::ZMDMMMF_GameLogic>("QEV_ZNDMMMF_1_0.ZMDMMMF_GameLogic");
   registry.Register<PY_Zhuawawa_1_0::ZWW_Controller>("PY_Zhuawawa_1_0.ZWW_Controller");
   registry.Register<QEVpinyin_Wajinkuang_1_0::WJK_GameLogic>("QEVpinyin_Wajinkuang_1_0.WJK_GameLogic");
   registry.Register<QEVpinyin_Wajinkuang_1_0::MJK_Gold>("QEVpinyin_Wajinkuang_1_0.MJK_Gold");

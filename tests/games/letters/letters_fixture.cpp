@@ -59,7 +59,11 @@ void LettersTest::ProvideTable(std::string_view path, std::string_view text) {
                                        << "; reached:" << all;
 }
 
-bool LettersTest::Load(std::string_view scene) { return game.LoadScene(scene); }
+bool LettersTest::Load(std::string_view scene) {
+  // A scene loaded again over itself: leave it first, so that nothing of the old one is found.
+  if (h.engine().ActiveScene().Name() == scene && !game.LoadScene("RootScene")) return false;
+  return game.LoadScene(scene);
+}
 
 platform::GameObject* LettersTest::Find(std::string_view path) {
   const size_t slash = path.find('/');

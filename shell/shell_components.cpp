@@ -4,9 +4,13 @@
 #include "shell/asset_manager.h"
 #include "shell/game_answer_part.h"
 #include "shell/ghost_component.h"
+#include "shell/logo.h"
 #include "shell/menu_manager.h"
+#include "shell/navigator_stacker.h"
 #include "shell/play_mode.h"
 #include "shell/progress_bars.h"
+#include "shell/root_scene.h"
+#include "shell/selection_widgets.h"
 #include "shell/sound_queue.h"
 
 namespace RootScene {
@@ -29,6 +33,14 @@ void RegisterShellComponents() {
   Add<GameAnswerPart>(registry);
   Add<JindutiaoController>(registry);
   Add<JinDuTiao_Controller>(registry);
+  Add<::Logo>(registry);
+  Add<RootScene>(registry);
+  Add<NavigatorStacker>(registry);
+  Add<NavigatorGroup>(registry);
+  Add<::ScrollToSelection>(registry);
+  Add<RandomLoading>(registry);
+  Add<Introduce>(registry);
+  Add<SoundQueueAsync>(registry);
   Add<PlayMode>(registry);
   GhostComponent::RegisterKind<GameAnswerPart>("GameAnswerPart",
                                                {GhostOperation<GameAnswerPart>("Do", &GameAnswerPart::Do)});

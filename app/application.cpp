@@ -7,6 +7,7 @@
 #include "foundation/config/app_config.h"
 #include "foundation/corvix/components.h"
 #include "foundation/corvix/resource_loader.h"
+#include "games/letters/letter_games.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/document.h"
 #include "shell/shell_components.h"
@@ -19,6 +20,7 @@ void SetUpApplication(platform::Engine& engine) {
   RegisterKitSetup(engine);
   CorvixEngine::RegisterComponents();
   RootScene::RegisterShellComponents();
+  games::letters::RegisterLetterGameComponents();
   platform::ComponentRegistry::Shared().Register<PlaceholderPart>("qev.PlaceholderPart");
   CorvixEngine::Tools::LoadDocumentAssetsByPath();
   engine.RegisterSceneDocument(kFirstScene, "Scenes/Logo");

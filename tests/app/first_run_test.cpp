@@ -3,52 +3,27 @@
 // in the build tree (tests/app/first_run/) to be looked at.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/testing/content.h"
+#include "tests/app/support/qev_process.h"
 #include "tools/backend/launcher.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qev_test::QevRun;
 
-struct QevRun {
-  int status = -1;
-  std::vector<std::string> lines;
-};
-
-// Runs qev with the environment's data and cache folders under `home`; its standard error is the log.
 QevRun RunQev(const fs::path& home, const std::vector<std::string>& arguments) {
-  const fs::path log = home / "qev.log";
-  std::string command = "QEV_DATA_DIR='" + (home / "data").string() + "' QEV_CACHE_DIR='" + (home / "cache").string() +
-                        "' timeout 600 '" + std::string(QEV_EXECUTABLE) + "'";
-  for (const std::string& a : arguments) command += " '" + a + "'";
-  command += " 2>'" + log.string() + "' >/dev/null";
-  QevRun run;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) run.lines.push_back(line);
-  return run;
+  return qev_test::RunQev(QEV_EXECUTABLE, home, arguments);
 }
 
-// The position of the first line at or after `from` that holds every fragment; lines.size() when none does.
 size_t Find(const std::vector<std::string>& lines, size_t from, std::initializer_list<const char*> fragments) {
-  for (size_t i = from; i < lines.size(); ++i) {
-    bool all = true;
-    for (const char* f : fragments) all = all && lines[i].find(f) != std::string::npos;
-    if (all) return i;
-  }
-  return lines.size();
+  return qev_test::FindLine(lines, from, fragments);
 }
 
 size_t Requests(const nlohmann::json& requests, const std::string& method, const std::string& path) {

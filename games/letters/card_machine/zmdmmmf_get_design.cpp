@@ -66,9 +66,11 @@ void ZMDMMMF_GetDesign::OnDisable() { engine().SetTimeScale(1); }
 
 void ZMDMMMF_GetDesign::OnDestroy() {
   listeners_.clear();
-  // The play-mode part and its server outlive the scene: nothing of this game stays wired to them.
+  // The play-mode part and its server outlive the scene: nothing of this game stays wired to them. A scene change
+  // has hidden the part already, which cleared it; registering it again would show it over the next scene.
   if (server_listener_ && _ews) _ews->_simple_handler.RemoveAllListeners();
-  Navigator::Register("playmode")->Do("ClearMode", {});
+  if (GameObject* part = Navigator::Get("playmode"); part && part->ActiveSelf())
+    Navigator::Register("playmode")->Do("ClearMode", {});
 }
 
 void ZMDMMMF_GetDesign::OnServerEvent(const std::optional<std::string>& value) {

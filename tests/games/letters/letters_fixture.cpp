@@ -42,7 +42,7 @@ void LettersTest::ProvideTable(std::string_view path, std::string_view text) {
 }
 
 ::testing::AssertionResult LettersTest::Reachable(const platform::GameObject& page,
-                                                 const std::function<void()>& to_first_focus, bool with_replay) {
+                                                  const std::function<void()>& to_first_focus, bool with_replay) {
   shell_test::Reachability reach(h, game.Hub());
   std::vector<platform::GameObject*> expected = shell_test::Reachability::ActiveButtons(page);
   if (with_replay) expected.push_back(&replay_->gameObject());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct Screen {
   std::vector<Step> steps;
 };
 
+void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.scene; }
+
 class LetterScreens : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(LetterScreens, PlaysAndIsDrawn) {
@@ -81,7 +84,9 @@ TEST_P(LetterScreens, PlaysAndIsDrawn) {
 INSTANTIATE_TEST_SUITE_P(
     Games, LetterScreens,
     ::testing::Values(
-        Screen{"PY_Zhuawawa", "M5", {{{}, 3.5, "claw_coins"}, {{KeyCode::Return}, 3.5, ""}, {{KeyCode::Return}, 5, "claw_trip"}}},
+        Screen{"PY_Zhuawawa",
+               "M5",
+               {{{}, 3.5, "claw_coins"}, {{KeyCode::Return}, 3.5, ""}, {{KeyCode::Return}, 5, "claw_trip"}}},
         Screen{"PY_Wajinkuang", "M5", {{{}, 1.5, "gold_swing"}, {{KeyCode::Return}, 0.6, "gold_shot"}}},
         Screen{"PY_PQ", "M5", {{{}, 2.0, "runner_question"}, {{KeyCode::UpArrow}, 2.5, "runner_run"}}},
         Screen{"PY_ZNDMMMF", "M5", {{{}, 2.5, ""}, {{KeyCode::Return}, 2.0, "card_wheel"}, {{}, 4, "card_after"}}},
@@ -89,6 +94,26 @@ INSTANTIATE_TEST_SUITE_P(
         Screen{"PY_PinyinZhentan", "M6", {{{}, 4, "hunt_asked"}, {{KeyCode::Return}, 2.5, "hunt_pick"}}},
         Screen{"PY_PinyinCamera", "M6", {{{}, 1, "photo_word"}, {{KeyCode::Return}, 4.5, "photo_shot"}}}),
     [](const ::testing::TestParamInfo<Screen>& info) { return info.param.scene; });
+
+// The card machine shows the menu's play-mode part; the next game, reached by the menu's jump, must not.
+TEST(LetterScreensLeaving, TheCardMachineLeftForTheNextGameLeavesThePlayModePartHidden) {
+  platform::testing::HeadlessEngine h;
+  shell_test::MenuFixture f(h);
+  games::letters::RegisterLetterGameComponents();
+  RootScene::MenuManager::unitID = "M5";
+  Navigator::Param = "M5";
+  ASSERT_TRUE(InstallBuiltBundle("QEV2/v1.0.3/py05.ab"));
+  Navigator::JumpToScene("PY_ZNDMMMF", false);
+  ASSERT_TRUE(h.RunUntil([&] { return h.engine().ActiveScene().Name() == "PY_ZNDMMMF"; }, 600));
+  f.Settle();
+  ASSERT_TRUE(f.Find("playmode")->ActiveSelf());
+  Navigator::JumpToScene("PY_Zhuawawa", false);
+  ASSERT_TRUE(h.RunUntil([&] { return h.engine().ActiveScene().Name() == "PY_Zhuawawa"; }, 600));
+  f.Settle();
+  EXPECT_FALSE(f.Find("playmode")->ActiveSelf());
+  RootScene::MenuManager::unitID.clear();
+  Navigator::Param.reset();
+}
 
 }  // namespace
 }  // namespace letters_test

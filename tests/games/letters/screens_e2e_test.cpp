@@ -16,6 +16,7 @@
 #include "platform/testing/content.h"
 #include "shell/menu_manager.h"
 #include "shell/navigator.h"
+#include "tests/games/letters/built_bundle.h"
 #include "tests/shell/support/menu_fixture.h"
 
 namespace letters_test {
@@ -23,16 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::KeyCode;
-
-bool InstallBuiltBundle(const std::string& relative) {
-  const fs::path local = platform::Paths::CacheFolder() / relative;
-  std::error_code error;
-  fs::create_directories(local.parent_path(), error);
-  fs::copy_file(platform::testing::BuiltBundle(relative), local, fs::copy_options::overwrite_existing, error);
-  if (error) return false;
-  const auto filter = CorvixEngine::Tools::FilterOfLocalBundle(local.string());
-  return filter && CorvixEngine::Tools::LoadAssetBundle(*filter) != nullptr;
-}
 
 struct Step {
   std::vector<KeyCode> keys;  // tapped one after another

@@ -20,6 +20,7 @@
 #include "platform/testing/temp_folder.h"
 #include "shell/menu_manager.h"
 #include "shell/navigator.h"
+#include "tests/games/letters/built_bundle.h"
 #include "tests/shell/support/menu_fixture.h"
 
 namespace letters_test {
@@ -34,20 +35,10 @@ std::string FindChromium() {
   return {};
 }
 
-// The unit's bundle placed in the cache folder as a download leaves it, opened through its filter.
-bool InstallBuiltBundle(const std::string& relative) {
-  const fs::path local = platform::Paths::CacheFolder() / relative;
-  std::error_code error;
-  fs::create_directories(local.parent_path(), error);
-  fs::copy_file(platform::testing::BuiltBundle(relative), local, fs::copy_options::overwrite_existing, error);
-  if (error) return false;
-  const auto filter = CorvixEngine::Tools::FilterOfLocalBundle(local.string());
-  return filter && CorvixEngine::Tools::LoadAssetBundle(*filter) != nullptr;
-}
-
 TEST(CardMachinePlayTogether, APhoneJoinsGetsTheInitialsAndPicksOneAndTheCardFliesIn) {
   const std::string chromium = FindChromium();
-  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (Debian package chromium; scripts/setup installs it)";
+  if (chromium.empty())
+    GTEST_SKIP() << "chromium is not installed (Debian package chromium; scripts/setup installs it)";
   platform::testing::HeadlessEngine h;
   std::string error;
   auto window = platform::SdlWindow::Open({"letters", 1280, 720, true}, error);
@@ -75,10 +66,18 @@ TEST(CardMachinePlayTogether, APhoneJoinsGetsTheInitialsAndPicksOneAndTheCardFli
   ASSERT_TRUE(server->Listening());
 
   platform::testing::TempFolder profile;
-  std::vector<std::string> argv = {chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                                   "--disable-dev-shm-usage", "--user-data-dir=" + profile.Path().string(),
-                                   "--virtual-time-budget=4000", "--dump-dom"};
+  std::vector<std::string> argv = {chromium,
+                                   "--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--disable-dev-shm-usage",
+                                   "--user-data-dir=" + profile.Path().string(),
+                                   "--virtual-time-budget=4000",
+                                   "--dump-dom"};
   if (::geteuid() == 0) argv.push_back("--no-sandbox");
   argv.push_back("http://127.0.0.1:" + std::to_string(server->Port()) + "/#autochoose=b");
   platform::ChildProcess browser({.arguments = argv, .errors = platform::ChildOutput::Discard});
@@ -94,11 +93,14 @@ TEST(CardMachinePlayTogether, APhoneJoinsGetsTheInitialsAndPicksOneAndTheCardFli
   EXPECT_EQ(logic->playType, QEV_ZNDMMMF_1_0::PlayType::Together);
   EXPECT_EQ(logic->letter_Press_S, "b") << "the phone's choice";
   ASSERT_EQ(logic->cloneBtnList.size(), 1u) << "the initial card's copy flies";
-  ASSERT_TRUE(h.RunUntil([&] {
-    for (const auto& b : logic->btns_Y)
-      if (b && b->Interactable()) return true;
-    return false;
-  }, 64 * 10)) << "the finals open for the child";
+  ASSERT_TRUE(h.RunUntil(
+      [&] {
+        for (const auto& b : logic->btns_Y)
+          if (b && b->Interactable()) return true;
+        return false;
+      },
+      64 * 10))
+      << "the finals open for the child";
   const fs::path shots = platform::testing::TreeFromEnv("QEV_BINARY_DIR") / "tests/games/letters/screenshots";
   fs::create_directories(shots);
   platform::ScopedConnection render = platform::AttachRenderer(h.engine(), *window);

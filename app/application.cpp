@@ -8,6 +8,7 @@
 #include "foundation/corvix/components.h"
 #include "foundation/corvix/resource_loader.h"
 #include "games/letters/letter_games.h"
+#include "games/writing/writing_components.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/document.h"
 #include "shell/shell_components.h"
@@ -21,6 +22,7 @@ void SetUpApplication(platform::Engine& engine) {
   CorvixEngine::RegisterComponents();
   RootScene::RegisterShellComponents();
   games::letters::RegisterLetterGameComponents();
+  PY_Jiayouzhan::RegisterWritingComponents();
   platform::ComponentRegistry::Shared().Register<PlaceholderPart>("qev.PlaceholderPart");
   CorvixEngine::Tools::LoadDocumentAssetsByPath();
   engine.RegisterSceneDocument(kFirstScene, "Scenes/Logo");

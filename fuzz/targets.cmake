@@ -8,3 +8,4 @@ qev_fuzz_target(scene_document platform/scene/scene_document_fuzz.cpp DEPS platf
 qev_fuzz_target(asset_bundle platform/assets/asset_bundle_fuzz.cpp DEPS platform_assets platform_scene)
 qev_fuzz_target(phone_link navigation/embedded_web_server_fuzz.cpp DEPS navigation platform_testing foundation_json_mapper)
 qev_fuzz_target(event_payload interaction/event_bus/event_payload_fuzz.cpp DEPS interaction_event_bus)
+qev_fuzz_target(handwriting games/writing/handwriting_fuzz.cpp DEPS games_writing_message)

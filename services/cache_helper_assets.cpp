@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -53,6 +54,7 @@ const platform::host::DeviceInfo& Device() {
 // The download's side file, opened for exclusive writing: a second download of the same path fails here.
 class SideFile {
  public:
+  static constexpr int64_t kChunk = 1 << 20;  // bytes read at a time
   explicit SideFile(fs::path file) : file_(std::move(file)) {
     fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) ThrowSystem("cannot open", file_);
@@ -86,6 +88,18 @@ class SideFile {
   void Sync() {
     if (::fsync(fd_) != 0) ThrowSystem("cannot flush", file_);
   }
+  // Adds the file's first `length` bytes to md5.
+  void HashPrefix(platform::codec::BackgroundMd5& md5, int64_t length) const {
+    std::vector<uint8_t> buffer(std::min<int64_t>(length, kChunk));
+    for (int64_t at = 0; at < length;) {
+      const ssize_t n = ::pread(fd_, buffer.data(), static_cast<size_t>(std::min<int64_t>(length - at, kChunk)), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ThrowSystem("cannot read", file_);
+      if (n == 0) throw std::runtime_error(fmt::format("{} is shorter than {} bytes", file_.string(), length));
+      md5.Update(buffer.data(), static_cast<size_t>(n));
+      at += n;
+    }
+  }
   const fs::path& Path() const { return file_; }
 
  private:
@@ -95,7 +109,8 @@ class SideFile {
 
 bool FileMatches(const fs::path& file, const CacheHelper::AssetInfo& info) {
   std::error_code error;
-  if (!fs::is_regular_file(file, error) || fs::file_size(file, error) != static_cast<uintmax_t>(info.size)) return false;
+  if (!fs::is_regular_file(file, error) || fs::file_size(file, error) != static_cast<uintmax_t>(info.size))
+    return false;
   std::ifstream in(file, std::ios::binary);
   return in && CacheHelper::CheckAssetMD5(in, info.md5);
 }
@@ -109,11 +124,24 @@ std::optional<int64_t> RangeStart(const NetworkHelper::Response& response) {
   return from;
 }
 
-// One fetch run: resumes the side file from its length and writes the reply's body at its end.
-Task<void> FetchInto(SideFile* side, CacheHelper::AssetInfo info, std::function<void(int64_t, int64_t)> cb_progress,
-                     CancellationToken cancel) {
+// Exact comparison of a digest with the expected one; a mismatch is a warning naming both.
+bool DigestMatches(const std::string& digest, const std::string& hash) {
+  if (digest == hash) return true;
+  platform::Log::Warning(fmt::format("md5 mismatch: {} != {}", digest, hash));
+  return false;
+}
+
+// One fetch run: resumes the side file from its length and writes the reply's body at its end. Gives the
+// digest of the whole file without reading it again: the bytes resumed from are hashed first, then each chunk
+// as it arrives, on a thread of its own while the next chunks come in.
+Task<std::string> FetchInto(SideFile* side, CacheHelper::AssetInfo info,
+                            std::function<void(int64_t, int64_t)> cb_progress, CancellationToken cancel) {
+  auto md5 = std::make_shared<platform::codec::BackgroundMd5>();
   const int64_t present = side->Size();
-  if (present >= info.size) co_return;
+  if (present >= info.size) {
+    side->HashPrefix(*md5, present);
+    co_return md5->FinishHex();
+  }
   auto request = NetworkHelper::CreateSimpleRequest(info.url, "GET", std::nullopt);
   request.http.range_from = present;
   NetworkHelper::Response response = co_await NetworkHelper::GetResponse(request, std::nullopt, {}, {}, {}, cancel);
@@ -122,18 +150,22 @@ Task<void> FetchInto(SideFile* side, CacheHelper::AssetInfo info, std::function<
     side->Truncate(0);  // the whole file came back, not the rest of it
   } else if (status != 206 || RangeStart(response) != present) {
     throw BackendError("DownloadAsset/download");
+  } else {
+    side->HashPrefix(*md5, present);
   }
   const int64_t length = response->ContentLength();
   const int64_t size = info.size;
   auto received = std::make_shared<int64_t>(0);
-  NetworkHelper::DataCallback write = [side, received, length, size, cb_progress](const uint8_t* buffer, size_t offset,
-                                                                                  size_t count) {
+  NetworkHelper::DataCallback write = [side, md5, received, length, size, cb_progress](const uint8_t* buffer,
+                                                                                       size_t offset, size_t count) {
     side->Append(buffer + offset, count);
+    md5->Update(buffer + offset, count);
     *received += static_cast<int64_t>(count);
     const int64_t done = std::clamp<int64_t>(*received + size - length, 0, std::max<int64_t>(size - 1, 0));
     cb_progress(done, size);
   };
   co_await NetworkHelper::GetResponseData(response, {}, write, {}, {}, cancel);
+  co_return md5->FinishHex();
 }
 
 Task<std::string> RunDownload(std::string path, fs::path local, CacheHelper::AssetInfo info,
@@ -141,7 +173,8 @@ Task<std::string> RunDownload(std::string path, fs::path local, CacheHelper::Ass
   platform::Log::Info(fmt::format("DownloadAsset to: \"{}\"", local.string()));
   std::error_code error;
   fs::create_directories(local.parent_path(), error);
-  if (error) throw std::runtime_error(fmt::format("cannot create {}: {}", local.parent_path().string(), error.message()));
+  if (error)
+    throw std::runtime_error(fmt::format("cannot create {}: {}", local.parent_path().string(), error.message()));
   SideFile side(fs::path(local.string() + ".part"));
   if (!FileMatches(local, info)) {
     if (side.Size() > info.size) side.Truncate(info.size);
@@ -150,10 +183,8 @@ Task<std::string> RunDownload(std::string path, fs::path local, CacheHelper::Ass
       if (run == 1) side.Truncate(0);
       failure = nullptr;
       try {
-        co_await FetchInto(&side, info, cb_progress, cancel);
-        std::ifstream in(side.Path(), std::ios::binary);
-        if (!in) throw std::runtime_error("cannot read " + side.Path().string());
-        if (!CacheHelper::CheckAssetMD5(in, info.md5)) throw BackendError("DownloadAsset/md5");
+        const std::string digest = co_await FetchInto(&side, info, cb_progress, cancel);
+        if (!DigestMatches(digest, info.md5)) throw BackendError("DownloadAsset/md5");
       } catch (...) {
         failure = std::current_exception();
       }
@@ -181,10 +212,7 @@ std::optional<std::string> CacheHelper::LocalAssetPath(const std::string& path) 
 }
 
 bool CacheHelper::CheckAssetMD5(std::istream& stream, const std::string& hash) {
-  const std::string digest = platform::codec::Md5HexOfStream(stream);
-  if (digest == hash) return true;
-  platform::Log::Warning(fmt::format("md5 mismatch: {} != {}", digest, hash));
-  return false;
+  return DigestMatches(platform::codec::Md5HexOfStream(stream), hash);
 }
 
 Observable<CacheHelper::AssetInfo> CacheHelper::GetAssetInfo(const std::string& path) {

@@ -66,7 +66,7 @@ BENCHMARK(BM_SelectionFrameUnderTheMenu)->Unit(benchmark::kMicrosecond);
 
 // The track and its layers held at five times their speed, tiles wrapping, the first question asked.
 void BM_RunnerFrameInAFiveTimesJump(benchmark::State& state) {
-  LetterGame game("PY_PQ");
+  LetterGame game("PY05_PQ");
   auto* logic = game.Ok() ? game.Find<QEV_PQ_1_0::PQ_GameLogic>() : nullptr;
   if (!logic) return state.SkipWithError("the runner did not start");
   game.Engine().RunFrames(150, kFrame);
@@ -80,7 +80,7 @@ BENCHMARK(BM_RunnerFrameInAFiveTimesJump)->Unit(benchmark::kMicrosecond);
 // Only the frames of right-doll trips are timed; the coin before each, and a fresh game before the last round
 // (whose end would leave the scene), run with the clock stopped.
 void BM_ClawFrameOnItsRightDollTrip(benchmark::State& state) {
-  LetterGame game("PY_Zhuawawa");
+  LetterGame game("PY05_Zhuawawa");
   using Claw = PY_Zhuawawa_1_0::ZWW_Controller;
   Claw* claw = game.Ok() ? game.Find<Claw>() : nullptr;
   if (!claw) return state.SkipWithError("the claw machine did not start");

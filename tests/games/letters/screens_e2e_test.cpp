@@ -75,15 +75,15 @@ TEST_P(LetterScreens, PlaysAndIsDrawn) {
 INSTANTIATE_TEST_SUITE_P(
     Games, LetterScreens,
     ::testing::Values(
-        Screen{"PY_Zhuawawa",
+        Screen{"PY05_Zhuawawa",
                "M5",
                {{{}, 3.5, "claw_coins"}, {{KeyCode::Return}, 3.5, ""}, {{KeyCode::Return}, 5, "claw_trip"}}},
-        Screen{"PY_Wajinkuang", "M5", {{{}, 1.5, "gold_swing"}, {{KeyCode::Return}, 0.6, "gold_shot"}}},
-        Screen{"PY_PQ", "M5", {{{}, 2.0, "runner_question"}, {{KeyCode::UpArrow}, 2.5, "runner_run"}}},
-        Screen{"PY_ZNDMMMF", "M5", {{{}, 2.5, ""}, {{KeyCode::Return}, 2.0, "card_wheel"}, {{}, 4, "card_after"}}},
-        Screen{"PY_PickPineNuts", "M6", {{{}, 5.5, "nuts_tree"}, {{KeyCode::Return}, 0.3, "nuts_pick"}}},
-        Screen{"PY_PinyinZhentan", "M6", {{{}, 4, "hunt_asked"}, {{KeyCode::Return}, 2.5, "hunt_pick"}}},
-        Screen{"PY_PinyinCamera", "M6", {{{}, 1, "photo_word"}, {{KeyCode::Return}, 4.5, "photo_shot"}}}),
+        Screen{"PY05_Wajinkuang", "M5", {{{}, 1.5, "gold_swing"}, {{KeyCode::Return}, 0.6, "gold_shot"}}},
+        Screen{"PY05_PQ", "M5", {{{}, 2.0, "runner_question"}, {{KeyCode::UpArrow}, 2.5, "runner_run"}}},
+        Screen{"PY05_ZNDMMMF", "M5", {{{}, 2.5, ""}, {{KeyCode::Return}, 2.0, "card_wheel"}, {{}, 4, "card_after"}}},
+        Screen{"PY06_PickPineNuts", "M6", {{{}, 5.5, "nuts_tree"}, {{KeyCode::Return}, 0.3, "nuts_pick"}}},
+        Screen{"PY06_PinyinZhentan", "M6", {{{}, 4, "hunt_asked"}, {{KeyCode::Return}, 2.5, "hunt_pick"}}},
+        Screen{"PY06_PinyinCamera", "M6", {{{}, 1, "photo_word"}, {{KeyCode::Return}, 4.5, "photo_shot"}}}),
     [](const ::testing::TestParamInfo<Screen>& info) { return info.param.scene; });
 
 // The card machine shows the menu's play-mode part; the next game, reached by the menu's jump, must not.
@@ -94,12 +94,12 @@ TEST(LetterScreensLeaving, TheCardMachineLeftForTheNextGameLeavesThePlayModePart
   RootScene::MenuManager::unitID = "M5";
   Navigator::Param = "M5";
   ASSERT_TRUE(InstallBuiltBundle("QEV2/v1.0.3/py05.ab"));
-  Navigator::JumpToScene("PY_ZNDMMMF", false);
-  ASSERT_TRUE(h.RunUntil([&] { return h.engine().ActiveScene().Name() == "PY_ZNDMMMF"; }, 600));
+  Navigator::JumpToScene("PY05_ZNDMMMF", false);
+  ASSERT_TRUE(h.RunUntil([&] { return h.engine().ActiveScene().Name() == "PY05_ZNDMMMF"; }, 600));
   f.Settle();
   ASSERT_TRUE(f.Find("playmode")->ActiveSelf());
-  Navigator::JumpToScene("PY_Zhuawawa", false);
-  ASSERT_TRUE(h.RunUntil([&] { return h.engine().ActiveScene().Name() == "PY_Zhuawawa"; }, 600));
+  Navigator::JumpToScene("PY05_Zhuawawa", false);
+  ASSERT_TRUE(h.RunUntil([&] { return h.engine().ActiveScene().Name() == "PY05_Zhuawawa"; }, 600));
   f.Settle();
   EXPECT_FALSE(f.Find("playmode")->ActiveSelf());
   RootScene::MenuManager::unitID.clear();

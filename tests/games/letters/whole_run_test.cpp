@@ -21,24 +21,24 @@ namespace fs = std::filesystem;
 const char* const kScript =
     "wait:RootScene@60,60:shot:m5-selection,90:RightArrow,110:RightArrow,130:RightArrow,150:RightArrow,170:Return,"
     // The card machine: an initial, a final, the wheel's judgement.
-    "wait:PY_ZNDMMMF@60,40:shot:m5-card-dialog,60:Return,220:Return,350:shot:m5-card-initial,420:Return,"
+    "wait:PY05_ZNDMMMF@60,40:shot:m5-card-dialog,60:Return,220:Return,350:shot:m5-card-initial,420:Return,"
     "700:shot:m5-card-judged,760:Escape,800:shot:m5-partlist,840:RightArrow,880:Return,"
     // The claw machine: a coin.
-    "wait:PY_Zhuawawa@60,40:Return,300:Return,400:shot:m5-claw-coin,620:shot:m5-claw-after,700:Escape,"
+    "wait:PY05_Zhuawawa@60,40:Return,300:Return,400:shot:m5-claw-coin,620:shot:m5-claw-after,700:Escape,"
     "740:RightArrow,780:Return,"
     // The gold mine: a shot of the swinging claw.
-    "wait:PY_Wajinkuang@60,40:Return,160:Return,200:shot:m5-gold-shot,600:shot:m5-gold-after,660:Escape,"
+    "wait:PY05_Wajinkuang@60,40:Return,160:Return,200:shot:m5-gold-shot,600:shot:m5-gold-after,660:Escape,"
     "700:RightArrow,740:Return,"
     // The runner: the upper sign, then the lower one.
-    "wait:PY_PQ@60,40:Return,190:UpArrow,350:shot:m5-run-up,700:DownArrow,900:shot:m5-run-down,960:Escape,"
+    "wait:PY05_PQ@60,40:Return,190:UpArrow,350:shot:m5-run-up,700:DownArrow,900:shot:m5-run-down,960:Escape,"
     "1000:DownArrow,1040:Return,"
     // Back on the selection, the focus is on unit 5: unit 6 is next to it.
     "wait:RootScene@60,60:shot:m5-back,90:RightArrow,120:Return,"
-    "wait:PY_PickPineNuts@60,40:Return,420:Return,460:shot:m6-nuts-pick,700:shot:m6-nuts-after,760:Escape,"
+    "wait:PY06_PickPineNuts@60,40:Return,420:Return,460:shot:m6-nuts-pick,700:shot:m6-nuts-after,760:Escape,"
     "800:RightArrow,840:Return,"
-    "wait:PY_PinyinZhentan@60,40:Return,300:Return,340:shot:m6-hunt-pick,600:shot:m6-hunt-after,660:Escape,"
+    "wait:PY06_PinyinZhentan@60,40:Return,300:Return,340:shot:m6-hunt-pick,600:shot:m6-hunt-after,660:Escape,"
     "700:RightArrow,740:Return,"
-    "wait:PY_PinyinCamera@60,40:Return,200:Return,240:shot:m6-photo-pick,600:shot:m6-photo-after,660:Escape,"
+    "wait:PY06_PinyinCamera@60,40:Return,200:Return,240:shot:m6-photo-pick,600:shot:m6-photo-after,660:Escape,"
     "700:DownArrow,740:Return,"
     // Out: back opens the quit question, left is its yes.
     "wait:RootScene@60,60:shot:m6-back,100:Escape,140:LeftArrow,180:Return";

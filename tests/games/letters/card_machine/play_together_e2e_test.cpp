@@ -52,8 +52,8 @@ TEST(CardMachinePlayTogether, APhoneJoinsGetsTheInitialsAndPicksOneAndTheCardFli
   RootScene::MenuManager::unitID = "M5";
   Navigator::Param = "M5";
   ASSERT_TRUE(InstallBuiltBundle("QEV2/v1.0.3/py05.ab"));
-  ASSERT_TRUE(h.engine().LoadScene("PY_ZNDMMMF"));
-  ASSERT_TRUE(h.RunUntil([&] { return h.engine().ActiveScene().Name() == "PY_ZNDMMMF"; }, 600));
+  ASSERT_TRUE(h.engine().LoadScene("PY05_ZNDMMMF"));
+  ASSERT_TRUE(h.RunUntil([&] { return h.engine().ActiveScene().Name() == "PY05_ZNDMMMF"; }, 600));
   f.Settle();
   auto* logic = h.engine().FindObjectOfType<ZMDMMMF_GameLogic>();
   ASSERT_NE(logic, nullptr);

@@ -67,7 +67,7 @@ class CardMachineTest : public LettersTest {
     ProvideTable("Json/data_pinyin", syllables);
   }
   ZMDMMMF_GameLogic* Start() {
-    if (!Load("PY_ZNDMMMF")) return nullptr;
+    if (!Load("PY05_ZNDMMMF")) return nullptr;
     logic_ = h.engine().FindObjectOfType<ZMDMMMF_GameLogic>();
     alive_ = logic_ ? logic_->HandleAs<ZMDMMMF_GameLogic>() : platform::Handle<ZMDMMMF_GameLogic>();
     design_ = h.engine().FindObjectOfType<ZMDMMMF_GetDesign>();

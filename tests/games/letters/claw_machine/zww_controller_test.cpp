@@ -19,7 +19,7 @@ using Strings = std::vector<std::string>;
 class ClawMachineTest : public LettersTest {
  protected:
   ZWW_Controller* Start() {
-    if (!Load("PY_Zhuawawa")) return nullptr;
+    if (!Load("PY05_Zhuawawa")) return nullptr;
     return h.engine().FindObjectOfType<ZWW_Controller>();
   }
   // Runs frames until the controller takes a pick again; the seconds that took.
@@ -219,7 +219,7 @@ TEST_F(ClawMachineTest, DataThatCannotMakeTenRoundsEndsThePart) {
     LettersTest::ProvideTable("Json/data_zhuawawa", test.table);
     SetUnit(test.unit);
     game.Menu().ClearEvents();
-    ASSERT_TRUE(Load("PY_Zhuawawa"));
+    ASSERT_TRUE(Load("PY05_Zhuawawa"));
     h.RunFrames(2);
     EXPECT_EQ(game.Menu().Count("Next"), 1) << ::testing::PrintToString(game.Menu().Events());
     EXPECT_EQ(game.Menu().Count("dialog_ok"), 0);

@@ -21,7 +21,7 @@ class GoldMineTest : public LettersTest {
       game.Voice(std::string("PY05/Audios/WJK_Audio/") + v + ".mp3", 0.5);
   }
   WJK_GameLogic* Start() {
-    if (!Load("PY_Wajinkuang")) return nullptr;
+    if (!Load("PY05_Wajinkuang")) return nullptr;
     return h.engine().FindObjectOfType<WJK_GameLogic>();
   }
   // The swing stopped straight down; the nugget labelled `label` (the first) put under the claw, the others away.
@@ -253,7 +253,7 @@ TEST_F(GoldMineTest, DataThatBreakTheRulesEndThePartAtOnce) {
     SCOPED_TRACE(c.what);
     ProvideTable("Json/Data_QEVPY_WJK", c.table);
     game.Menu().ClearEvents();
-    ASSERT_TRUE(Load("PY_Wajinkuang"));
+    ASSERT_TRUE(Load("PY05_Wajinkuang"));
     h.RunFrames(2);
     EXPECT_EQ(game.Menu().Count("Next"), 1);
     EXPECT_EQ(game.Menu().Count("dialog_ok"), 0);

@@ -33,7 +33,7 @@ class LetterHuntTest : public LettersTest {
     game.Voice("Audios/pyzt/respeak.mp3", 0.6);
   }
   PYZT_GameLogic* Start() {
-    if (!Load("PY_PinyinZhentan")) return nullptr;
+    if (!Load("PY06_PinyinZhentan")) return nullptr;
     h.RunFrames(2);
     return h.engine().FindObjectOfType<PYZT_GameLogic>();
   }
@@ -147,7 +147,7 @@ TEST_F(LetterHuntTest, AllLettersFoundThenTheReviewPulsesEachButtonsLettersAndTh
 
 TEST_F(LetterHuntTest, AMissingTemplateEndsThePart) {
   SetUnit("M7");
-  ASSERT_TRUE(Load("PY_PinyinZhentan"));
+  ASSERT_TRUE(Load("PY06_PinyinZhentan"));
   h.RunFrames(2);
   EXPECT_EQ(game.Menu().Count("Next"), 1);
   EXPECT_TRUE(h.log().Contains("PY07/pinyinGame/PYZT_Parefabs/PYZT_M7.prefab"));
@@ -168,7 +168,7 @@ TEST_F(LetterHuntTest, AHiddenLetterThatNoButtonNamesEndsThePart) {
   std::ofstream(folder / "pinyinGame/PYZT_Parefabs/PYZT_M7.prefab") << text;
   ASSERT_TRUE(game.InstallBundleFolder("QEV2/v1.0.3/py07.ab", folder));
   SetUnit("M7");
-  ASSERT_TRUE(Load("PY_PinyinZhentan"));
+  ASSERT_TRUE(Load("PY06_PinyinZhentan"));
   h.RunFrames(2);
   EXPECT_EQ(game.Menu().Count("Next"), 1);
   EXPECT_EQ(game.Menu().Count("dialog_ok"), 0);

@@ -33,7 +33,7 @@ class RunnerTest : public LettersTest {
     game.Voice("Audios/pq/celebrate.mp3", 1.5);
   }
   PQ_GameLogic* Start() {
-    if (!Load("PY_PQ")) return nullptr;
+    if (!Load("PY05_PQ")) return nullptr;
     return h.engine().FindObjectOfType<PQ_GameLogic>();
   }
   KeyCode RightKey(PQ_GameLogic& g) {
@@ -243,7 +243,7 @@ TEST_F(RunnerTest, DataThatBreakTheRulesEndThePart) {
     ProvideTable("Json/data_PB_PQ", c.table);
     SetUnit(c.unit);
     game.Menu().ClearEvents();
-    ASSERT_TRUE(Load("PY_PQ"));
+    ASSERT_TRUE(Load("PY05_PQ"));
     h.RunFrames(2);
     EXPECT_EQ(game.Menu().Count("Next"), 1);
     EXPECT_EQ(game.Menu().Count("dialog_ok"), 0);

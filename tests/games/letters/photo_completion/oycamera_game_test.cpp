@@ -25,7 +25,7 @@ class PhotoGameTest : public LettersTest {
       game.Voice(std::string("Audios/oycamera/") + a + ".mp3", 0.6);
   }
   OYCAMERA_GameLogic* Start() {
-    if (!Load("PY_PinyinCamera")) return nullptr;
+    if (!Load("PY06_PinyinCamera")) return nullptr;
     h.RunFrames(2);
     return h.engine().FindObjectOfType<OYCAMERA_GameLogic>();
   }
@@ -150,13 +150,13 @@ TEST_F(PhotoGameTest, AnAnswerMissingFromItsPoolIsJudgedByItsTextNotByPosition) 
 
 TEST_F(PhotoGameTest, TooFewNamesOrAMissingTemplateEndThePart) {
   InstallUnitSevenWithSecondPool(R"(["ú", "u"])");
-  ASSERT_TRUE(Load("PY_PinyinCamera"));
+  ASSERT_TRUE(Load("PY06_PinyinCamera"));
   h.RunFrames(2);
   EXPECT_EQ(game.Menu().Count("Next"), 1) << "too few names to draw two distractors from";
   EXPECT_EQ(game.Menu().Count("dialog_ok"), 0);
   game.Menu().ClearEvents();
   SetUnit("M9");
-  ASSERT_TRUE(Load("PY_PinyinCamera"));
+  ASSERT_TRUE(Load("PY06_PinyinCamera"));
   h.RunFrames(2);
   EXPECT_EQ(game.Menu().Count("Next"), 1);
   EXPECT_TRUE(h.log().Contains("PY09/pinyinGame/OYCAMERA_Parefabs/OYCAMERA_M9.prefab"));

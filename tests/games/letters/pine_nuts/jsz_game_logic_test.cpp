@@ -32,7 +32,7 @@ class PineNutsTest : public LettersTest {
     game.Voice("Audios/pinenuts/PickAllNuts.mp3", 0.7);
   }
   JSZ_GameLogic* Start() {
-    if (!Load("PY_PickPineNuts")) return nullptr;
+    if (!Load("PY06_PickPineNuts")) return nullptr;
     return h.engine().FindObjectOfType<JSZ_GameLogic>();
   }
   // Runs until a pick is awaited; false when none comes.
@@ -197,7 +197,7 @@ TEST_F(PineNutsTest, DataThatBreakTheRulesEndThePart) {
     ProvideTable("Json/data_AllLetters", c.table);
     SetUnit(c.unit);
     game.Menu().ClearEvents();
-    ASSERT_TRUE(Load("PY_PickPineNuts"));
+    ASSERT_TRUE(Load("PY06_PickPineNuts"));
     h.RunFrames(2);
     EXPECT_EQ(game.Menu().Count("Next"), 1);
     EXPECT_EQ(game.Menu().Count("dialog_ok"), 0);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/corvix/resource_loader.h"
 #include "games/letters/letter_games.h"
 #include "platform/input/key_code.h"
 #include "platform/render/renderer.h"

@@ -3,21 +3,18 @@
 // its slot and the finals open. A frame is drawn offscreen and kept in the build tree
 // (tests/games/letters/screenshots/) to be looked at.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
+#include <optional>
+#include <string>
 
-#include "foundation/corvix/resource_loader.h"
 #include "games/letters/card_machine/zmdmmmf_game_logic.h"
 #include "games/letters/letter_games.h"
 #include "navigation/embedded_web_server.h"
-#include "platform/core/child_process.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_window.h"
 #include "platform/testing/content.h"
-#include "platform/testing/temp_folder.h"
+#include "platform/testing/headless_chromium.h"
 #include "shell/menu_manager.h"
 #include "shell/navigator.h"
 #include "tests/games/letters/built_bundle.h"
@@ -29,14 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using QEV_ZNDMMMF_1_0::ZMDMMMF_GameLogic;
 
-std::string FindChromium() {
-  for (const char* candidate : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
-    if (::access(candidate, X_OK) == 0) return candidate;
-  return {};
-}
-
 TEST(CardMachinePlayTogether, APhoneJoinsGetsTheInitialsAndPicksOneAndTheCardFliesIn) {
-  const std::string chromium = FindChromium();
+  const std::string chromium = platform::testing::FindChromium();
   if (chromium.empty())
     GTEST_SKIP() << "chromium is not installed (Debian package chromium; scripts/setup installs it)";
   platform::testing::HeadlessEngine h;
@@ -65,29 +56,10 @@ TEST(CardMachinePlayTogether, APhoneJoinsGetsTheInitialsAndPicksOneAndTheCardFli
   h.RunFrames(2);
   ASSERT_TRUE(server->Listening());
 
-  platform::testing::TempFolder profile;
-  std::vector<std::string> argv = {chromium,
-                                   "--headless",
-                                   "--disable-gpu",
-                                   "--disable-quic",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--disable-dev-shm-usage",
-                                   "--user-data-dir=" + profile.Path().string(),
-                                   "--virtual-time-budget=4000",
-                                   "--dump-dom"};
-  if (::geteuid() == 0) argv.push_back("--no-sandbox");
-  argv.push_back("http://127.0.0.1:" + std::to_string(server->Port()) + "/#autochoose=b");
-  platform::ChildProcess browser({.arguments = argv, .errors = platform::ChildOutput::Discard});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-  while (!browser.TryWait() && std::chrono::steady_clock::now() < deadline) {
-    h.RunFrames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_TRUE(browser.TryWait()) << "chromium did not finish within 40 s";
-  const std::string dom = browser.Output();
+  const std::optional<std::string> page = platform::testing::PageDomAfter(
+      chromium, "http://127.0.0.1:" + std::to_string(server->Port()) + "/#autochoose=b", 4000, [&] { h.RunFrames(1); });
+  ASSERT_TRUE(page) << "chromium did not finish within 30 s";
+  const std::string& dom = *page;
   EXPECT_NE(dom.find("data-pushed=\"b\""), std::string::npos) << dom;
 
   EXPECT_EQ(logic->playType, QEV_ZNDMMMF_1_0::PlayType::Together);

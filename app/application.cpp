@@ -8,6 +8,7 @@
 #include "foundation/corvix/components.h"
 #include "foundation/corvix/resource_loader.h"
 #include "games/letters/letter_games.h"
+#include "games/quiz/quiz_components.h"
 #include "games/writing/writing_components.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/document.h"
@@ -23,6 +24,7 @@ void SetUpApplication(platform::Engine& engine) {
   RootScene::RegisterShellComponents();
   games::letters::RegisterLetterGameComponents();
   PY_Jiayouzhan::RegisterWritingComponents();
+  games::quiz::RegisterQuizComponents();
   platform::ComponentRegistry::Shared().Register<PlaceholderPart>("qev.PlaceholderPart");
   CorvixEngine::Tools::LoadDocumentAssetsByPath();
   engine.RegisterSceneDocument(kFirstScene, "Scenes/Logo");

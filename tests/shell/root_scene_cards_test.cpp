@@ -109,6 +109,8 @@ TEST(CourseTables, TheSampleCourseHasTwentyOneUnitsWithAPlayablePartListEach) {
     else EXPECT_EQ(parts.size(), 2u) << i;
     for (const auto& part : parts) {
       EXPECT_EQ(part.unit, units[i].lesson);
+      // The common parts (the retry page, the extension page) are one scene of the shared bundle for every unit.
+      if (part.ID == "CommonGame" || part.ID == "ExpandingPart") continue;
       EXPECT_TRUE(scenes.insert(part.ID).second) << part.ID << " is not unique";
       EXPECT_EQ(part.ID.substr(0, 5), fmt::format("PY{:02d}_", units[i].lesson));
     }
@@ -197,6 +199,18 @@ TEST_F(Cards, AReviewWithOneOfTwoItemsIsLockedAndLocksTheGeneralReviewsAfterIt) 
   EXPECT_EQ(Page("Tip/Text")->GetComponent<platform::Text>()->GetText(), "请先完成前面的关卡");
   EXPECT_TRUE(Played("PY_tongyong14"));
   EXPECT_TRUE(Navigator::Location.empty());
+}
+
+TEST_F(Cards, CollectedItemsThatAreNoListOfNamesCountAsNone) {
+  const char* const cases[] = {"not json", R"({"zuanshi01": 1})", R"("zuanshi01")", R"([["zuanshi01"]])", "null", ""};
+  for (const char* diamonds : cases) {
+    StoreValues("{}", diamonds);
+    Visit();
+    EXPECT_FALSE(Collected(2, 0)) << diamonds;
+    EXPECT_FALSE(Collected(2, 1)) << diamonds;
+    EXPECT_TRUE(Lock(2)->ActiveSelf()) << diamonds;
+    EXPECT_EQ(Controller()->CardActions().size(), 5u) << diamonds << ": the cards are wired all the same";
+  }
 }
 
 TEST_F(Cards, ACompleteReviewPlaysItsUnlockVoiceOnceThenOpens) {

@@ -20,8 +20,9 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-QevRun RunQev(const fs::path& executable, const fs::path& home, const std::vector<std::string>& arguments) {
-  const fs::path log = home / "qev.log";
+QevRun RunQev(const fs::path& executable, const fs::path& home, const std::vector<std::string>& arguments,
+              const std::string& log_name) {
+  const fs::path log = home / log_name;
   std::string command = "QEV_DATA_DIR=" + Quoted((home / "data").string()) +
                         " QEV_CACHE_DIR=" + Quoted((home / "cache").string()) + " timeout 600 " +
                         Quoted(executable.string());

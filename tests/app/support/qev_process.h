@@ -15,9 +15,9 @@ struct QevRun {
   std::vector<std::string> lines;  // its log, line by line
 };
 
-// The log is written to `home`/qev.log; QEV_DATA_DIR and QEV_CACHE_DIR are `home`/data and `home`/cache.
+// The log is written to `home`/`log_name`; QEV_DATA_DIR and QEV_CACHE_DIR are `home`/data and `home`/cache.
 QevRun RunQev(const std::filesystem::path& executable, const std::filesystem::path& home,
-              const std::vector<std::string>& arguments);
+              const std::vector<std::string>& arguments, const std::string& log_name = "qev.log");
 
 // The position of the first line at or after `from` that holds every fragment; lines.size() when none does.
 size_t FindLine(const std::vector<std::string>& lines, size_t from, std::initializer_list<const char*> fragments);

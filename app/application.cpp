@@ -7,6 +7,7 @@
 #include "foundation/config/app_config.h"
 #include "foundation/corvix/components.h"
 #include "foundation/corvix/resource_loader.h"
+#include "games/letters/letter_games.h"
 #include "games/quiz/quiz_components.h"
 #include "games/writing/writing_components.h"
 #include "platform/scene/component_registry.h"
@@ -21,6 +22,7 @@ void SetUpApplication(platform::Engine& engine) {
   RegisterKitSetup(engine);
   CorvixEngine::RegisterComponents();
   RootScene::RegisterShellComponents();
+  games::letters::RegisterLetterGameComponents();
   PY_Jiayouzhan::RegisterWritingComponents();
   games::quiz::RegisterQuizComponents();
   platform::ComponentRegistry::Shared().Register<PlaceholderPart>("qev.PlaceholderPart");

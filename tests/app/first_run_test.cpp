@@ -26,9 +26,10 @@ struct QevRun {
   std::vector<std::string> lines;
 };
 
-// Runs qev with the environment's data and cache folders under `home`; its standard error is the log.
-QevRun RunQev(const fs::path& home, const std::vector<std::string>& arguments) {
-  const fs::path log = home / "qev.log";
+// Runs qev with the environment's data and cache folders under `home`; its standard error is the log, kept as
+// home/`log_name`.
+QevRun RunQev(const fs::path& home, const std::string& log_name, const std::vector<std::string>& arguments) {
+  const fs::path log = home / log_name;
   std::string command = "QEV_DATA_DIR='" + (home / "data").string() + "' QEV_CACHE_DIR='" + (home / "cache").string() +
                         "' timeout 600 '" + std::string(QEV_EXECUTABLE) + "'";
   for (const std::string& a : arguments) command += " '" + a + "'";
@@ -105,8 +106,8 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
       // Back presses well apart: four within one 3-second window would be the menu's forced quit.
       "wait:RootScene@30,40:shot:05-return,100:Escape,120:shot:06-quit,200:Escape,300:Escape,340:LeftArrow,"
       "380:Return";
-  const QevRun first = RunQev(home_, Options(keys));
-  ASSERT_EQ(first.status, 0) << "qev failed; its log is " << (home_ / "qev.log");
+  const QevRun first = RunQev(home_, "first-run.log", Options(keys));
+  ASSERT_EQ(first.status, 0) << "qev failed; its log is " << (home_ / "first-run.log");
 
   // Each step, in order.
   struct Step {
@@ -161,8 +162,9 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
   // nothing.
   const size_t before = requests.size();
   const QevRun second = RunQev(
-      home_, Options("wait:RootScene@60,30:shot:07-second-run,40:RightArrow,60:RightArrow,80:RightArrow,"
-                             "100:RightArrow,120:RightArrow,140:RightArrow,170:Return", "PY07_Section1"));
+      home_, "second-run.log",
+      Options("wait:RootScene@60,30:shot:07-second-run,40:RightArrow,60:RightArrow,80:RightArrow,"
+              "100:RightArrow,120:RightArrow,140:RightArrow,170:Return", "PY07_Section1"));
   ASSERT_EQ(second.status, 0);
   const auto later = nlohmann::json::parse(backend_.Requests());
   size_t files = 0, infos = 0;

@@ -202,6 +202,18 @@ TEST_F(Cards, AReviewWithOneOfTwoItemsIsLockedAndLocksTheGeneralReviewsAfterIt) 
   EXPECT_TRUE(Navigator::Location.empty());
 }
 
+TEST_F(Cards, CollectedItemsThatAreNoListOfNamesCountAsNone) {
+  const char* const cases[] = {"not json", R"({"zuanshi01": 1})", R"("zuanshi01")", R"([["zuanshi01"]])", "null", ""};
+  for (const char* diamonds : cases) {
+    StoreValues("{}", diamonds);
+    Visit();
+    EXPECT_FALSE(Collected(2, 0)) << diamonds;
+    EXPECT_FALSE(Collected(2, 1)) << diamonds;
+    EXPECT_TRUE(Lock(2)->ActiveSelf()) << diamonds;
+    EXPECT_EQ(Controller()->CardActions().size(), 5u) << diamonds << ": the cards are wired all the same";
+  }
+}
+
 TEST_F(Cards, ACompleteReviewPlaysItsUnlockVoiceOnceThenOpens) {
   StoreValues("{}", R"(["zuanshi02", "zuanshi01", "other"])");
   Visit();

@@ -2,6 +2,7 @@
 
 #include "platform/scene/component_registry.h"
 #include "shell/asset_manager.h"
+#include "shell/cor_global2.h"
 #include "shell/game_answer_part.h"
 #include "shell/ghost_component.h"
 #include "shell/menu_manager.h"
@@ -30,6 +31,8 @@ void RegisterShellComponents() {
   Add<JindutiaoController>(registry);
   Add<JinDuTiao_Controller>(registry);
   Add<PlayMode>(registry);
+  Add<QEVUtils_1_0::CorGlobal2>(registry);
+  Add<QEVUtils_1_0::CorGlobal2_QEV>(registry);
   GhostComponent::RegisterKind<GameAnswerPart>("GameAnswerPart",
                                                {GhostOperation<GameAnswerPart>("Do", &GameAnswerPart::Do)});
   GhostComponent::RegisterKind<JindutiaoController>(

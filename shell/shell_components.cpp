@@ -5,7 +5,9 @@
 #include "shell/cor_global2.h"
 #include "shell/game_answer_part.h"
 #include "shell/ghost_component.h"
+#include "shell/lesson_part_components.h"
 #include "shell/menu_manager.h"
+#include "shell/next_episode.h"
 #include "shell/play_mode.h"
 #include "shell/progress_bars.h"
 #include "shell/sound_queue.h"
@@ -33,6 +35,12 @@ void RegisterShellComponents() {
   Add<PlayMode>(registry);
   Add<QEVUtils_1_0::CorGlobal2>(registry);
   Add<QEVUtils_1_0::CorGlobal2_QEV>(registry);
+  Add<NextEpisode::PBYG_Controller>(registry);
+  Add<LPC_Controller>(registry);
+  Add<TYCC_Controller>(registry);
+  Add<AudioTiShi_Controller>(registry);
+  Add<Scan_TiShi_Controller>(registry);
+  Add<Btns_light>(registry);
   GhostComponent::RegisterKind<GameAnswerPart>("GameAnswerPart",
                                                {GhostOperation<GameAnswerPart>("Do", &GameAnswerPart::Do)});
   GhostComponent::RegisterKind<JindutiaoController>(

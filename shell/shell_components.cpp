@@ -1,6 +1,7 @@
 #include "shell/shell_components.h"
 
 #include "platform/scene/component_registry.h"
+#include "shell/ab_controller.h"
 #include "shell/asset_manager.h"
 #include "shell/cor_global2.h"
 #include "shell/game_answer_part.h"
@@ -41,6 +42,7 @@ void RegisterShellComponents() {
   Add<AudioTiShi_Controller>(registry);
   Add<Scan_TiShi_Controller>(registry);
   Add<Btns_light>(registry);
+  Add<AB_Controller>(registry);
   GhostComponent::RegisterKind<GameAnswerPart>("GameAnswerPart",
                                                {GhostOperation<GameAnswerPart>("Do", &GameAnswerPart::Do)});
   GhostComponent::RegisterKind<JindutiaoController>(

@@ -275,7 +275,7 @@ TEST_F(AbControllerTest, TheRightArrowDownloadsTheBundleAndTheSceneInItLoadsOnce
   Right();
   EXPECT_EQ(done_->GetText(), "ABScene.scene保存的名称");
   Right();  // while the download runs
-  ASSERT_TRUE(Pump([&] { return Engine().engine().ActiveScene().Name() == "ABScene"; }, 4000));
+  ASSERT_TRUE(Engine().RunUntilWithin([&] { return Engine().engine().ActiveScene().Name() == "ABScene"; }));
   EXPECT_EQ(BundleRequests(), 1u) << "the second right arrow was ignored";
   EXPECT_EQ(Read(Bundle()), Read(backend_->AssetFolder() / "DevTest/ABScene.scene"));
   EXPECT_NE(Engine().engine().Find("Canvas/Title"), nullptr) << "the bundle's scene is active";
@@ -284,10 +284,10 @@ TEST_F(AbControllerTest, TheRightArrowDownloadsTheBundleAndTheSceneInItLoadsOnce
 TEST_F(AbControllerTest, TheSceneLoadsOnTheNextFrameWhenTheFileIsCompleteAlready) {
   Write(Bundle(), Read(backend_->AssetFolder() / "DevTest/ABScene.scene"));
   Right();
-  ASSERT_TRUE(Pump([&] { return done_ && done_->GetText() == "好了"; }, 400));
+  ASSERT_TRUE(Engine().RunUntilWithin([&] { return done_->GetText() == "好了"; }));
   EXPECT_EQ(BundleRequests(), 0u);
   EXPECT_EQ(path_->GetText(), "file://" + platform::Paths::DataFolder().string() + "/ABScene.scene路径的名称");
-  ASSERT_TRUE(Pump([&] { return Engine().engine().ActiveScene().Name() == "ABScene"; }, 40));
+  ASSERT_TRUE(Engine().RunUntilWithin([&] { return Engine().engine().ActiveScene().Name() == "ABScene"; }));
 }
 
 TEST_F(AbControllerTest, DisablingOrDestroyingTheControllerStopsTheDownloadBeforeItsNextWrite) {

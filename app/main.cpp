@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/demo_scene.h"
+#include "app/host_wiring.h"
 #include "app/key_script.h"
 #include "app/kit_demo.h"
 #include "foundation/corvix/components.h"
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
   CorvixEngine::RegisterComponents();
   RootScene::RegisterShellComponents();
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
+  const qev::HostWiring host(engine, options.headless, window.get());
   NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene
   const std::string first_scene = options.scene.empty() ? qev::kDemoSceneName : options.scene;
   // The first scene is active in the first frame, before anything starts (the menu reads its name then).

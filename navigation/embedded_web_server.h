@@ -106,6 +106,8 @@ class EmbeddedWebServer : public platform::Component {
 
   // Handles, one after another, every request waiting now; the component does this every frame while enabled.
   void Poll();
+  // Routes and answers one request (see the table above); Poll hands it each one it takes from the listener.
+  void Handle(platform::net::PendingRequest& pending);
 
  protected:
   void OnEnable() override;
@@ -113,7 +115,6 @@ class EmbeddedWebServer : public platform::Component {
   void Update() override { Poll(); }
 
  private:
-  void Handle(platform::net::PendingRequest& pending);
   void ServeIndex(platform::net::PendingRequest& pending);
   void ServeStatic(platform::net::PendingRequest& pending);
   void ServePush(platform::net::PendingRequest& pending);

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "foundation/json_mapper/json_mapper.h"
+#include "platform/core/child_process.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/host/host_bridge.h"
@@ -36,8 +36,10 @@ class DropLog final : public platform::LogSink {
 
 class NoHost final : public platform::host::HostBridge {
  public:
-  void Call(const std::string&, const std::vector<platform::host::HostArgument>&) override {}
   void OpenUrl(const std::string&) override {}
+
+ protected:
+  void CallHost(const std::string&, const std::vector<platform::host::HostArgument>&) override {}
 };
 
 struct World {
@@ -106,11 +108,22 @@ void BM_DownloadAsset(benchmark::State& state) {
 void BM_CurlAndMd5sum(benchmark::State& state) {
   World& world = TheWorld();
   const fs::path out = world.folder / "curl.ab";
-  const std::string command = "curl --silent --show-error --fail --cacert '" + backend::Launcher::CaFile().string() +
-                              "' -r 0- -o '" + out.string() + "' '" + world.backend.BaseUrl() + "/files/" + kPath +
-                              "' && md5sum '" + out.string() + "' > /dev/null";
+  const std::vector<std::string> curl = {"curl",
+                                         "--silent",
+                                         "--show-error",
+                                         "--fail",
+                                         "--cacert",
+                                         backend::Launcher::CaFile().string(),
+                                         "-r",
+                                         "0-",
+                                         "-o",
+                                         out.string(),
+                                         world.backend.BaseUrl() + "/files/" + kPath};
+  const std::vector<std::string> md5sum = {"md5sum", out.string()};
   for (auto _ : state)
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("curl or md5sum failed");
+    if (!platform::ChildProcess({.arguments = curl}).Wait().Succeeded() ||
+        !platform::ChildProcess({.arguments = md5sum}).Wait().Succeeded())
+      throw std::runtime_error("curl or md5sum failed");
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 

@@ -85,7 +85,7 @@ template <typename T>
 class UpdateBehaviour : public platform::Component {
  protected:
   void Awake() override {
-    T* found = engine().FindObjectOfType<T>();
+    T* found = engine().template FindObjectOfType<T>();
     if (found && found != static_cast<T*>(this)) {
       platform::Log::Warning("the old instance <" + platform::DottedTypeName<T>() + "> will be destoryed");
       engine().Destroy(found);

@@ -21,6 +21,15 @@ struct JsonData {
   std::vector<JsonData> ArrayValue;
   OrderedMap<std::string, JsonData> ObjectValue;  // members in the order of the text
 
+  // The destructor is defined below the class: made inside it, it would need the pairs of ObjectValue while
+  // JsonData is still incomplete, which clang with libstdc++ refuses.
+  JsonData() = default;
+  JsonData(const JsonData&) = default;
+  JsonData(JsonData&&) noexcept = default;
+  JsonData& operator=(const JsonData&) = default;
+  JsonData& operator=(JsonData&&) noexcept = default;
+  ~JsonData();
+
   bool IsNull() const { return type == Type::Null; }
   bool IsBool() const { return type == Type::Bool; }
   bool IsInteger() const { return type == Type::Integer; }
@@ -38,5 +47,7 @@ struct JsonData {
            ArrayValue == other.ArrayValue && ObjectValue == other.ObjectValue;
   }
 };
+
+inline JsonData::~JsonData() = default;
 
 }  // namespace JsonMapper_1_0

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 #include "foundation/json_mapper/json_exception.h"
 #include "platform/core/text.h"
@@ -14,6 +16,37 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// For a number of the JSON grammar that no double holds: whether it is too small (its first significant digit
+// stands right of the decimal point once the exponent is applied) rather than too large.
+bool BelowEveryDouble(std::string_view number) {
+  const size_t e = number.find_first_of("eE");
+  const std::string_view mantissa = number.substr(0, e);
+  std::int64_t exponent = 0;
+  if (e != std::string_view::npos) {
+    const std::string_view written = number.substr(e + 1);
+    for (char c : written)
+      if (IsDigit(c) && exponent < 1'000'000'000) exponent = exponent * 10 + (c - '0');
+    if (!written.empty() && written[0] == '-') exponent = -exponent;
+  }
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return true;  // zero, which is never out of range
+  const std::int64_t position =
+      first < point ? static_cast<std::int64_t>(point - first) - 1 : -static_cast<std::int64_t>(first - point);
+  return position + exponent < 0;
+}
+
+// The nearest double to a number of the JSON grammar; false when it lies beyond the largest one. A number
+// smaller than the smallest is zero of its sign, as correctly rounding readers give it.
+bool NearestDouble(std::string_view number, double& out) {
+  const char* last = number.data() + number.size();
+  const auto [end, ec] = std::from_chars(number.data(), last, out);
+  if (ec == std::errc()) return end == last;
+  if (ec != std::errc::result_out_of_range || !BelowEveryDouble(number)) return false;
+  out = number[0] == '-' ? -0.0 : 0.0;
+  return true;
+}
 
 }  // namespace
 
@@ -254,7 +287,7 @@ void JsonReader::ReadNumber() {
     }
     int_ = 0;  // beyond 64 bits the token stays integral: a floating field takes it, an integer field refuses it
   }
-  if (auto [end, ec] = std::from_chars(first, last, double_); ec != std::errc() || end != last) {
+  if (!NearestDouble(number_text_, double_)) {
     pos_ = start;
     Fail("number out of range");
   }

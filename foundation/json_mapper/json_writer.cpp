@@ -65,6 +65,13 @@ void AppendJsonString(std::string& out, std::string_view value) {
 
 // General format with 15 significant digits, as printf's "%.15G" gives it, without its locale dependence.
 void AppendJsonDouble(std::string& out, double value) {
+  // The magnitudes nearest the largest double round up, at 15 digits, to a text beyond every double, which no
+  // reader takes back: they are written as the largest 15-digit text that still reads as a number.
+  constexpr double kLargestReadable = 1.79769313486231e308;
+  if (std::abs(value) > kLargestReadable) {
+    out += value < 0 ? "-1.79769313486231E+308" : "1.79769313486231E+308";
+    return;
+  }
   char buffer[32];
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
   bool has_point_or_exponent = false;

@@ -19,6 +19,7 @@
 //
 // Thread-safety: descriptions are immutable once made; TypeOf may be called from any thread.
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -71,7 +72,7 @@ struct IntegerDescription {
 // The 32- and 64-bit floating types.
 struct FloatingDescription {
   double (*get)(const void* value);
-  void (*set)(void* value, double number);  // rounds to the nearest value of the type
+  void (*set)(void* value, double number);  // rounds to the nearest finite value of the type
 };
 
 struct CollectionInterface {
@@ -293,8 +294,13 @@ TypeInfo Build() {
         [](const void* p) { return static_cast<std::int64_t>(*static_cast<const T*>(p)); },
         [](void* p, std::int64_t n) { *static_cast<T*>(p) = static_cast<T>(n); }};
   } else if constexpr (kIsFloating<T>) {
+    // A number beyond the type's range takes its largest value of that sign: as infinity it would be written
+    // as null, which no floating member reads back.
     info.floating = FloatingDescription{[](const void* p) { return static_cast<double>(*static_cast<const T*>(p)); },
-                                        [](void* p, double n) { *static_cast<T*>(p) = static_cast<T>(n); }};
+                                        [](void* p, double n) {
+                                          constexpr double kLargest = std::numeric_limits<T>::max();
+                                          *static_cast<T*>(p) = static_cast<T>(std::clamp(n, -kLargest, kLargest));
+                                        }};
   } else if constexpr (Traits<T>::kGeneric == GenericDefinition::List) {
     AddVectorInterface<T>(info);
   } else if constexpr (Traits<T>::kGeneric == GenericDefinition::Set) {

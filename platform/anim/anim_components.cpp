@@ -28,6 +28,7 @@ void RegisterAnimComponents() {
   registry.Register<Animation>("Animation");
   registry.Register<SpriteRenderer>("SpriteRenderer");
   registry.Register<LineRenderer>("LineRenderer");
+  registry.Register<MeshRenderer>("MeshRenderer");
   registry.Register<ParticleSystem>("ParticleSystem");
 }
 

@@ -1,5 +1,8 @@
 #include "platform/anim/animator.h"
 
+#include <utility>
+
+#include "platform/anim/animation_events.h"
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
 #include "platform/task/engine_service.h"
@@ -48,8 +51,12 @@ const AnimatorParameter* AnimatorController::FindParameter(std::string_view para
 
 std::vector<std::string> AnimatorController::Validate() const {
   std::vector<std::string> problems;
-  for (const auto& s : states)
+  for (const auto& s : states) {
     if (!(s.length > 0)) problems.push_back("state \"" + s.name + "\" has no positive length");
+    for (const auto& e : s.events)
+      if (!(e.time >= 0 && e.time <= s.length))
+        problems.push_back("event \"" + e.function + "\" of state \"" + s.name + "\" lies outside the state's length");
+  }
   if (!default_state.empty() && !FindState(default_state))
     problems.push_back("default state \"" + default_state + "\" does not exist");
   for (const auto& t : transitions) {
@@ -142,6 +149,8 @@ void Animator::Play(const std::string& state, float normalized_time) {
 void Animator::Enter(const std::string& state, float time) {
   state_ = state;
   time_ = time;
+  ++entries_;
+  events_from_included_ = true;
   state_entered.Emit(state_);
 }
 
@@ -187,10 +196,24 @@ void Animator::TakeTransitions() {
 
 void Animator::Advance(double seconds) {
   if (!controller_ || state_.empty()) return;
-  if (const AnimatorState* s = controller_->FindState(state_)) {
+  const std::shared_ptr<const AnimatorController> controller = controller_;  // an event may replace it
+  if (const AnimatorState* s = controller->FindState(state_)) {
+    const float from = time_;
     time_ += static_cast<float>(seconds) * s->speed;
+    const bool from_included = std::exchange(events_from_included_, false);
+    if (!s->events.empty() && !RunEvents(*s, from, from_included)) return;
   }
   TakeTransitions();
+}
+
+bool Animator::RunEvents(const AnimatorState& state, float from, bool from_included) {
+  const uint64_t entry = entries_;
+  for (const AnimationEvent* e : EventsPassed(state.events, state.length, state.loop, from, time_, from_included)) {
+    SendAnimationEvent(gameObject(), *e, state.name);
+    // An event that moved the animator to another state, or disabled or destroyed it, ends this step.
+    if (entries_ != entry || !IsActiveAndEnabled()) return false;
+  }
+  return true;
 }
 
 // ---- Animation
@@ -212,6 +235,8 @@ bool Animation::Play(const std::string& clip) {
   }
   playing_ = c->name;
   time_ = 0;
+  ++plays_;
+  events_from_included_ = true;
   return true;
 }
 
@@ -231,7 +256,18 @@ void Animation::OnEnable() {
 }
 
 void Animation::Update() {
-  if (!playing_.empty()) time_ += static_cast<float>(engine().Time().delta);
+  if (playing_.empty()) return;
+  const float from = time_;
+  time_ += static_cast<float>(engine().Time().delta);
+  const bool from_included = std::exchange(events_from_included_, false);
+  const Clip* c = Find(playing_);
+  if (!c || c->events.empty()) return;
+  const Clip clip = *c;  // an event may change the clips
+  const uint64_t play = plays_;
+  for (const AnimationEvent* e : EventsPassed(clip.events, clip.length, clip.loop, from, time_, from_included)) {
+    SendAnimationEvent(gameObject(), *e, clip.name);
+    if (plays_ != play || !IsActiveAndEnabled()) return;
+  }
 }
 
 }  // namespace platform

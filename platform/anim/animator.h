@@ -1,9 +1,14 @@
 #pragma once
 // Animators: run an AnimatorController on an object. Every frame (scaled time, at the engine's animation phase after
-// the components' updates, every animator in hierarchy order) the current state's time advances and the first transition whose conditions hold is taken; triggers stay set until a
-// transition uses them (or ResetTrigger). Normalized time is the state's time over its length: it passes 1 at the end
-// of the first cycle and keeps growing (2 after two cycles of a loop; a state that does not loop stays in its last
-// pose). A disabled animator stands still; its parameters can still be set. Main thread only.
+// the components' updates, every animator in hierarchy order) the current state's time advances and the first
+// transition whose conditions hold is taken; triggers stay set until a transition uses them (or ResetTrigger).
+// Normalized time is the state's time over its length: it passes 1 at the end of the first cycle and keeps growing (2
+// after two cycles of a loop; a state that does not loop stays in its last pose). A disabled animator stands still; its
+// parameters can still be set. Main thread only.
+//
+// A state's events (and a legacy clip's) are called in the step that passes their time (see EventsPassed): those
+// at the entry time in the first step after the state was entered, then the transitions of that step are taken.
+// An event that moves the animator to another state, or disables or destroys it, ends the step.
 
 #include <map>
 #include <memory>
@@ -63,11 +68,15 @@ class Animator : public Component {
   bool Holds(const AnimatorCondition& condition) const;
   void TakeTransitions();
   void Enter(const std::string& state, float time);
+  // Calls the state's events passed since `from`; false when one of them ended the step.
+  bool RunEvents(const AnimatorState& state, float from, bool from_included);
 
   std::shared_ptr<const AnimatorController> controller_;
   std::map<std::string, float, std::less<>> values_;
   std::string state_;
   float time_ = 0;
+  uint64_t entries_ = 0;               // states entered so far
+  bool events_from_included_ = false;  // the next step passes the events at the entry time too
 };
 
 // An object's own named animations, played on request (a legacy single-clip player): each clip has a length;
@@ -78,11 +87,13 @@ class Animation : public Component {
     std::string name;
     float length = 1;
     bool loop = false;
+    std::vector<AnimationEvent> events{};
     template <typename V>
     void Describe(V& v) {
       v.Field("name", name);
       v.Field("length", length);
       v.Field("loop", loop);
+      v.Field("events", events);
     }
   };
   std::vector<Clip> clips;
@@ -114,6 +125,8 @@ class Animation : public Component {
   const Clip* Find(const std::string& name) const;
   std::string playing_;
   float time_ = 0;
+  uint64_t plays_ = 0;
+  bool events_from_included_ = false;
 };
 
 }  // namespace platform

@@ -40,17 +40,35 @@ struct AnimatorParameter {
   }
 };
 
+// A clip's call of a method by name when its playback passes a time: the clip's start (0) or end (its length),
+// or a moment between. The method is looked up in the method tables of the components on the animated object
+// (CallComponentMethods); a method taking a text gets `text`.
+struct AnimationEvent {
+  float time = 0;  // seconds into the clip
+  std::string function;
+  std::string text{};
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("time", time);
+    v.Field("function", function);
+    v.Field("text", text);
+  }
+  bool operator==(const AnimationEvent&) const = default;
+};
+
 struct AnimatorState {
   std::string name;
   float length = 1;  // seconds of one cycle
   float speed = 1;
   bool loop = false;
+  std::vector<AnimationEvent> events{};
   template <typename V>
   void Describe(V& v) {
     v.Field("name", name);
     v.Field("length", length);
     v.Field("speed", speed);
     v.Field("loop", loop);
+    v.Field("events", events);
   }
 };
 

@@ -17,6 +17,10 @@ float Renderer2D::GetFloatProperty(const std::string& name, float fallback) cons
   return ResolveFloat(material.get(), block_, name, fallback);
 }
 
+std::shared_ptr<Texture> Renderer2D::GetTextureProperty(const std::string& name) const {
+  return ResolveTexture(material.get(), block_, name);
+}
+
 Color Renderer2D::Tinted(Color own) const { return Multiply(own, GetColorProperty("_Color")); }
 
 Vec2 SpriteRenderer::LocalSize() const {
@@ -38,6 +42,16 @@ void SpriteRenderer::BuildWorldMesh(Mesh& out) const {
   if (flip_x) std::swap(uv_min.x, uv_max.x);
   if (flip_y) std::swap(uv_min.y, uv_max.y);
   out.AddQuad(corners, Tinted(color), uv_min, uv_max);
+}
+
+void MeshRenderer::BuildWorldMesh(Mesh& out) const {
+  out.Clear();
+  out.texture = GetTextureProperty(kMainTexture);
+  const float x = size.x / 2, y = size.y / 2;
+  const Mat4 m = gameObject().LocalToWorld();
+  const Vec3 corners[4] = {m.MultiplyPoint({-x, -y, 0}), m.MultiplyPoint({x, -y, 0}), m.MultiplyPoint({x, y, 0}),
+                           m.MultiplyPoint({-x, y, 0})};
+  out.AddQuad(corners, Tinted(color));
 }
 
 void LineRenderer::SetPositionCount(int count) { positions_.resize(static_cast<size_t>(std::max(count, 0))); }

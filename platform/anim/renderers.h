@@ -1,5 +1,6 @@
 #pragma once
-// 2D renderers of the scene's world (seen through cameras): sprites and lines, drawn in ascending sorting_order
+// 2D renderers of the scene's world (seen through cameras): sprites, lines and textured quads, drawn in ascending
+// sorting_order
 // (ties in hierarchy order) under the canvases of each camera. A renderer's material is shared; its property block
 // overrides single properties for this renderer only. The colour a renderer is drawn with is its own colour times
 // the "_Color" property (block first, then material). Main thread only.
@@ -27,6 +28,7 @@ class Renderer2D : public Component {
   // The property as this renderer sees it: block, then material, then the fallback.
   Color GetColorProperty(const std::string& name, Color fallback = Color::White()) const;
   float GetFloatProperty(const std::string& name, float fallback = 0) const;
+  std::shared_ptr<Texture> GetTextureProperty(const std::string& name) const;
 
   // Geometry in world space.
   virtual void BuildWorldMesh(Mesh& out) const = 0;
@@ -95,6 +97,26 @@ class LineRenderer : public Renderer2D {
 
  private:
   std::vector<Vec3> positions_;
+};
+
+// A flat quad of `size` world units (before the object's scale) centred on the object, showing its "_MainTex"
+// property (block first, then material; none: plain colour), tinted by its colour. A mesh renderer starts with a
+// material of its own, so its texture can be set at once (assign another to share one).
+class MeshRenderer : public Renderer2D {
+ public:
+  static constexpr const char* kMainTexture = "_MainTex";
+  Vec2 size{1, 1};
+  Color color = Color::White();
+
+  MeshRenderer() { material = std::make_shared<Material>(); }
+  template <typename V>
+  void Describe(V& v) {
+    v.Field("size", size);
+    v.Field("color", color);
+    v.Field("sorting_order", sorting_order);
+  }
+  std::string TypeName() const override { return "MeshRenderer"; }
+  void BuildWorldMesh(Mesh& out) const override;
 };
 
 // A particle effect object. Effects are content: code plays, stops and shows or hides them; the platform draws no

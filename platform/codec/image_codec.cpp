@@ -3,6 +3,7 @@
 #include "platform/codec/image_codec.h"
 
 #include <climits>
+#include <cstring>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -19,6 +20,28 @@
 #include <stb_image_write.h>
 
 namespace platform::codec {
+namespace {
+
+// The picture decoder sizes its buffer for a PNG's picture data from the length a chunk declares, before it
+// reads the chunk: a file of a hundred bytes declaring a 2 GiB chunk would take 2 GiB. Every chunk of a whole
+// PNG lies within the file, so one that does not is refused first. Bytes that are no PNG pass (JPEG, or junk
+// the decoder refuses itself).
+bool PngChunksLieWithin(const uint8_t* data, size_t size) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0) return true;
+  size_t at = sizeof kSignature;
+  while (size - at >= 8) {  // length and type; then the data and a checksum
+    const uint32_t length =
+        uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 | uint32_t{data[at + 3]};
+    if (length > size - at - 8) return false;
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + size_t{length};
+    if (at > size) return true;  // the file ends inside the last checksum, which the decoder reports
+  }
+  return true;
+}
+
+}  // namespace
 
 std::optional<PixelImage> DecodeImage(const void* data, size_t size, std::string* error) {
   auto fail = [&](std::string reason) -> std::optional<PixelImage> {
@@ -27,6 +50,8 @@ std::optional<PixelImage> DecodeImage(const void* data, size_t size, std::string
   };
   if (!data || size == 0) return fail("empty picture");
   if (size > static_cast<size_t>(INT_MAX)) return fail("picture too large");
+  if (!PngChunksLieWithin(static_cast<const uint8_t*>(data), size))
+    return fail("damaged PNG picture (a chunk runs past the end of the file)");
   int width = 0, height = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &width,
                                           &height, &channels, 4);

@@ -1,18 +1,26 @@
 #include "platform/host/host_bridge.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <thread>
-
-#include <fmt/format.h>
-
+#include "platform/core/child_process.h"
 #include "platform/core/log.h"
 #include "platform/core/text.h"
-
-extern char** environ;
+#include "platform/host/host_notices.h"
 
 namespace platform::host {
+namespace {
+
+// scheme is lower-case and ends in "://".
+bool IsWebAddressOf(std::string_view url, std::string_view scheme) {
+  if (!text::StartsWithIgnoreCaseAscii(url, scheme)) return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7F) return false;
+  return url.size() > scheme.size();  // a host follows the scheme
+}
+
+void LogCall(const std::string& method, const std::vector<HostArgument>& arguments) {
+  Log::Info("host call: " + FormatHostCall({method, arguments}));
+}
+
+}  // namespace
 
 std::string FormatHostCall(const HostCall& call) {
   std::string text = call.method + "(";
@@ -26,32 +34,41 @@ std::string FormatHostCall(const HostCall& call) {
   return text + ")";
 }
 
-bool IsBrowsableUrl(std::string_view url) {
-  if (!text::StartsWithIgnoreCaseAscii(url, "https://") && !text::StartsWithIgnoreCaseAscii(url, "http://"))
-    return false;
-  for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7F) return false;
-  return url.size() > url.find("://") + 3;  // a host follows the scheme
+bool IsBrowsableUrl(std::string_view url) { return IsWebAddressOf(url, "https://") || IsWebAddressOf(url, "http://"); }
+
+bool IsHttpsUrl(std::string_view url) { return IsWebAddressOf(url, "https://"); }
+
+void HostBridge::Call(const std::string& method, const std::vector<HostArgument>& arguments) {
+  if (method == "PlayVideo") {
+    const auto* url = arguments.size() == 1 ? std::get_if<std::string>(&arguments[0]) : nullptr;
+    if (!url) throw HostError("PlayVideo takes one text, the video's address");
+    if (!IsHttpsUrl(*url)) throw HostError("PlayVideo: not an https address: " + *url);
+  }
+  CallHost(method, arguments);
 }
 
-void DesktopHostBridge::Call(const std::string& method, const std::vector<HostArgument>& arguments) {
-  Log::Info("host call: " + FormatHostCall({method, arguments}));
+DesktopHostBridge::DesktopHostBridge(DesktopHostOptions options, HostNotices* notices)
+    : options_(std::move(options)), notices_(notices), video_(options_.video, [this](CancellationToken cancel) {
+        if (notices_) notices_->Deliver(options_.video_object, options_.video_ended_method, {}, std::move(cancel));
+      }) {}
+
+void DesktopHostBridge::CallHost(const std::string& method, const std::vector<HostArgument>& arguments) {
+  LogCall(method, arguments);
+  if (method == "PlayVideo") video_.Play(std::get<std::string>(arguments[0]));
+  if (method == "HideView") video_.Stop();
 }
 
 void DesktopHostBridge::OpenUrl(const std::string& url) {
   if (!IsBrowsableUrl(url)) throw std::invalid_argument("not a web address: " + url);
-  // The address goes to the opener as one argument, never through a shell.
-  std::string program = "xdg-open", address = url;
-  char* argv[] = {program.data(), address.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+  try {
+    SpawnDetached({.arguments = {"xdg-open", url}});
+  } catch (const ChildProcessError&) {
     Log::Warning("no browser opener for " + url);
-    return;
   }
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }
 
-void RecordingHostBridge::Call(const std::string& method, const std::vector<HostArgument>& arguments) {
+void RecordingHostBridge::CallHost(const std::string& method, const std::vector<HostArgument>& arguments) {
+  if (log_calls_) LogCall(method, arguments);
   std::lock_guard lock(mutex_);
   calls_.push_back({method, arguments});
   if (!failure_.empty()) throw HostError(failure_);
@@ -59,6 +76,7 @@ void RecordingHostBridge::Call(const std::string& method, const std::vector<Host
 
 void RecordingHostBridge::OpenUrl(const std::string& url) {
   if (!IsBrowsableUrl(url)) throw std::invalid_argument("not a web address: " + url);
+  if (log_calls_) Log::Info("host open: " + url);
   std::lock_guard lock(mutex_);
   opened_.push_back(url);
   if (!failure_.empty()) throw HostError(failure_);
@@ -91,8 +109,10 @@ void RecordingHostBridge::Clear() {
 }
 
 namespace {
+std::shared_ptr<HostBridge> DefaultBridge() { return std::make_shared<RecordingHostBridge>(true); }
+
 std::shared_ptr<HostBridge>& CurrentBridge() {
-  static std::shared_ptr<HostBridge> bridge = std::make_shared<DesktopHostBridge>();
+  static std::shared_ptr<HostBridge> bridge = DefaultBridge();
   return bridge;
 }
 }  // namespace
@@ -100,7 +120,7 @@ std::shared_ptr<HostBridge>& CurrentBridge() {
 HostBridge& Host::Bridge() { return *CurrentBridge(); }
 
 void Host::SetBridge(std::shared_ptr<HostBridge> bridge) {
-  CurrentBridge() = bridge ? std::move(bridge) : std::make_shared<DesktopHostBridge>();
+  CurrentBridge() = bridge ? std::move(bridge) : DefaultBridge();
 }
 
 }  // namespace platform::host

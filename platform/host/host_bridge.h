@@ -12,7 +12,11 @@
 #include <variant>
 #include <vector>
 
+#include "platform/host/video_player.h"
+
 namespace platform::host {
+
+class HostNotices;
 
 using HostArgument = std::variant<std::string, int32_t>;
 
@@ -27,6 +31,8 @@ std::string FormatHostCall(const HostCall& call);
 
 // True for http and https addresses without blanks or control characters: the only ones handed to a browser.
 bool IsBrowsableUrl(std::string_view url);
+// The same for https addresses alone: the only ones a video is played from.
+bool IsHttpsUrl(std::string_view url);
 
 class HostError : public std::runtime_error {
  public:
@@ -36,24 +42,51 @@ class HostError : public std::runtime_error {
 class HostBridge {
  public:
   virtual ~HostBridge() = default;
-  virtual void Call(const std::string& method, const std::vector<HostArgument>& arguments) = 0;
+  // Calls the host's method. A "PlayVideo" whose one argument is not an https address is refused with a HostError
+  // before the host gets it.
+  void Call(const std::string& method, const std::vector<HostArgument>& arguments);
   // Throws std::invalid_argument for an address that is not browsable.
   virtual void OpenUrl(const std::string& url) = 0;
+
+ protected:
+  // The host's side of Call, for calls that passed its checks.
+  virtual void CallHost(const std::string& method, const std::vector<HostArgument>& arguments) = 0;
 };
 
-// Runs without a host: logs each call as an information line "host call: " + FormatHostCall, and opens
-// addresses with the desktop's opener (xdg-open), logging a warning when there is none.
+// What the desktop host does without the host activity.
+struct DesktopHostOptions {
+  VideoPlayerOptions video{};
+  // The object and method that hear of a video's end: the video part's object.
+  std::string video_object = "SingleVideo";
+  std::string video_ended_method = "VideoComplete";
+};
+
+// Runs without the host activity: logs each call as an information line "host call: " + FormatHostCall, plays
+// "PlayVideo" with the video player (ffplay) until it ends by itself, when it delivers the video-ended notice
+// through the notices (when given), or until "HideView" ends it, when nothing is delivered; opens addresses with
+// the desktop's opener (xdg-open), logging a warning when there is none. No ffplay makes PlayVideo a HostError.
+// The notices must outlive the bridge.
 class DesktopHostBridge final : public HostBridge {
  public:
-  void Call(const std::string& method, const std::vector<HostArgument>& arguments) override;
+  explicit DesktopHostBridge(DesktopHostOptions options = {}, HostNotices* notices = nullptr);
   void OpenUrl(const std::string& url) override;
+  bool VideoPlaying() const { return video_.Playing(); }
+
+ protected:
+  void CallHost(const std::string& method, const std::vector<HostArgument>& arguments) override;
+
+ private:
+  DesktopHostOptions options_;
+  HostNotices* notices_;
+  VideoPlayer video_;
 };
 
-// Keeps every call and opened address for tests. After FailWith, every call throws HostError with that text
-// (what running without the host looks like); the failed calls are still recorded.
+// Keeps every call and opened address for tests and headless runs, logging each call as the desktop bridge does
+// when asked to. After FailWith, every call throws HostError with that text (what running without the host looks
+// like); the failed calls are still recorded. Any thread.
 class RecordingHostBridge final : public HostBridge {
  public:
-  void Call(const std::string& method, const std::vector<HostArgument>& arguments) override;
+  explicit RecordingHostBridge(bool log_calls = false) : log_calls_(log_calls) {}
   void OpenUrl(const std::string& url) override;
   void FailWith(std::string message);
   void Succeed();
@@ -61,18 +94,23 @@ class RecordingHostBridge final : public HostBridge {
   std::vector<std::string> OpenedUrls() const;
   void Clear();
 
+ protected:
+  void CallHost(const std::string& method, const std::vector<HostArgument>& arguments) override;
+
  private:
+  const bool log_calls_;
   mutable std::mutex mutex_;
   std::vector<HostCall> calls_;
   std::vector<std::string> opened_;
   std::string failure_;
 };
 
-// The bridge in use: a DesktopHostBridge until one is set. Main thread.
+// The bridge in use: a logging RecordingHostBridge until one is set (tests and headless runs reach no real
+// player or browser). Main thread.
 class Host {
  public:
   static HostBridge& Bridge();
-  // nullptr restores the desktop bridge.
+  // nullptr restores the logging recording bridge.
   static void SetBridge(std::shared_ptr<HostBridge> bridge);
 };
 

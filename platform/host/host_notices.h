@@ -1,46 +1,34 @@
 #pragma once
 // Notices from the host activity to the application, addressed by object name and method name (the end of a
-// lesson video reaches "VideoComplete" of the video part's object). They may arrive on any thread and are
-// delivered on the main loop, at its next drain of the main-thread dispatcher, to every receiver registered
-// for that pair at that moment. A notice nobody receives is logged as a warning.
+// lesson video reaches "VideoComplete" of the video part's object). A notice calls that method, through the
+// method tables of the registered component types, on the components of the active scene object of that name
+// (Engine::Find): nothing outside the tables is callable, and a method taking a text gets the notice's message
+// (see CallComponentMethods). A notice that no method receives is logged as a warning.
 
-#include <functional>
-#include <map>
-#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "platform/core/dispatcher.h"
-#include "platform/core/signal.h"
+#include "platform/core/cancellation.h"
+
+namespace platform {
+class Engine;
+}
 
 namespace platform::host {
 
 class HostNotices {
  public:
-  using Receiver = std::function<void(const std::string& message)>;
+  // The engine must outlive the notices object and every thread that delivers through it.
+  explicit HostNotices(Engine& engine) : engine_(engine) {}
 
-  // The dispatcher must outlive the notices in flight.
-  explicit HostNotices(MainThreadDispatcher& main);
-  ~HostNotices();
-  HostNotices(const HostNotices&) = delete;
-  HostNotices& operator=(const HostNotices&) = delete;
-
-  // Main thread. The receiver is called until the connection is disconnected.
-  Connection Register(const std::string& object, const std::string& method, Receiver receiver);
-  // Any thread.
-  void Deliver(std::string object, std::string method, std::string message = {});
+  // Any thread: delivered on the main loop at its next drain of the main-thread queue, unless `cancel` has been
+  // cancelled by then (a notice its sender has taken back, such as the end of a video that was hidden).
+  void Deliver(std::string object, std::string method, std::string message = {}, CancellationToken cancel = {});
+  // Main thread: delivered now. Returns how many methods were called.
+  static int DeliverNow(Engine& engine, const std::string& object, const std::string& method,
+                        const std::string& message = {});
 
  private:
-  struct Entry {
-    detail::SlotState state;
-    Receiver receiver;
-  };
-  using Table = std::map<std::pair<std::string, std::string>, std::vector<std::shared_ptr<Entry>>>;
-  void Dispatch(const std::string& object, const std::string& method, const std::string& message);
-
-  MainThreadDispatcher& main_;
-  std::shared_ptr<Table> table_;  // touched on the main thread only; jobs in flight keep it alive
+  Engine& engine_;
 };
 
 }  // namespace platform::host

@@ -23,6 +23,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/text.h"
+#include "platform/net/http_request_reader.h"
 #include "platform/net/http_wire.h"
 
 namespace platform::net {
@@ -46,6 +47,17 @@ PendingRequest::PendingRequest(std::shared_ptr<ListenerSlot> slot) : slot_(std::
 PendingRequest::~PendingRequest() { Answer({.status = 500, .content_type = {}, .body = {}}); }
 const ListenerRequest& PendingRequest::Request() const { return slot_->request; }
 
+std::unique_ptr<PendingRequest> PendingRequest::Detached(ListenerRequest request) {
+  auto slot = std::make_shared<ListenerSlot>();
+  slot->request = std::move(request);
+  return std::make_unique<PendingRequest>(std::move(slot));
+}
+
+std::optional<ListenerAnswer> PendingRequest::Answered() const {
+  std::lock_guard lock(slot_->mutex);
+  return slot_->answer;
+}
+
 bool PendingRequest::Answer(ListenerAnswer answer) {
   std::lock_guard lock(slot_->mutex);
   if (slot_->answer || slot_->given_up) return false;
@@ -61,12 +73,10 @@ using std::chrono::milliseconds;
 
 constexpr int kMaxRequestsPerConnection = 100;
 constexpr size_t kReadChunk = 16u << 10;
-constexpr size_t kMaxChunkLine = 4u << 10;
 // After a refusal the client may still be sending: what arrives is read and dropped for a while, so that the
 // answer is not lost to a reset, but never for long.
 constexpr milliseconds kLingerTime{1000};
 constexpr size_t kLingerBytes = 1u << 20;
-constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 std::vector<std::pair<std::string, std::string>> ParseQuery(std::string_view query) {
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -83,10 +93,13 @@ std::vector<std::pair<std::string, std::string>> ParseQuery(std::string_view que
   return pairs;
 }
 
-ListenerRequest ToListenerRequest(wire::RequestHead head, std::string body, std::string remote_address) {
+}  // namespace
+
+ListenerRequest MakeListenerRequest(std::string method, std::string target, std::string body,
+                                    std::string remote_address) {
   ListenerRequest out;
-  out.method = std::move(head.method);
-  out.raw_url = std::move(head.target);
+  out.method = std::move(method);
+  out.raw_url = std::move(target);
   const auto question = out.raw_url.find('?');
   out.path = text::PercentDecodeLenient(std::string_view(out.raw_url).substr(0, question));
   if (question != std::string::npos) out.query = ParseQuery(std::string_view(out.raw_url).substr(question + 1));
@@ -95,16 +108,15 @@ ListenerRequest ToListenerRequest(wire::RequestHead head, std::string body, std:
   return out;
 }
 
-// One accepted socket, read with deadlines. The socket is closed by its owner.
-class Connection {
- public:
-  enum class Fill { Ready, Closed, TimedOut };
+namespace {
 
+// One accepted socket, read with deadlines. The socket is closed by its owner.
+class Connection final : public RequestStream {
+ public:
   Connection(int fd, int read_timeout_ms) : fd_(fd), read_timeout_(read_timeout_ms) {}
 
-  // Reads what has arrived into Buffer(), waiting until `deadline` at the latest and never longer than the read
-  // time-out without a byte.
-  Fill More(Clock::time_point deadline) {
+  // Never waits longer than the read time-out without a byte.
+  Fill More(Clock::time_point deadline) override {
     const Clock::time_point silence = Clock::now() + read_timeout_;
     const Clock::time_point until = std::min(deadline, silence);
     for (;;) {
@@ -119,32 +131,12 @@ class Connection {
       const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return Fill::Closed;
-      buffer_.append(chunk, static_cast<size_t>(n));
+      Buffer().append(chunk, static_cast<size_t>(n));
       return Fill::Ready;
     }
   }
-  // Reads until at least `count` bytes are buffered; false when the client stopped or went silent first.
-  bool Need(size_t count) {
-    while (buffer_.size() < count)
-      if (More(Clock::time_point::max()) != Fill::Ready) return false;
-    return true;
-  }
-  // The next line of the buffer without its CRLF, read as needed; nullopt when it does not come or is longer
-  // than max_length.
-  std::optional<std::string> Line(size_t max_length) {
-    for (size_t searched = 0;;) {
-      if (const size_t end = buffer_.find("\r\n", searched); end != std::string::npos) {
-        std::string line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 2);
-        return line;
-      }
-      if (buffer_.size() > max_length) return std::nullopt;
-      searched = buffer_.empty() ? 0 : buffer_.size() - 1;
-      if (More(Clock::time_point::max()) != Fill::Ready) return std::nullopt;
-    }
-  }
 
-  bool Send(std::string_view bytes) {
+  bool Send(std::string_view bytes) override {
     while (!bytes.empty()) {
       const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
       if (n < 0 && errno == EINTR) continue;
@@ -158,91 +150,16 @@ class Connection {
     ::shutdown(fd_, SHUT_WR);
     const Clock::time_point until = Clock::now() + kLingerTime;
     for (size_t dropped = 0; dropped < kLingerBytes;) {
-      buffer_.clear();
+      Buffer().clear();
       if (More(until) != Fill::Ready) return;
-      dropped += buffer_.size();
+      dropped += Buffer().size();
     }
   }
-
-  std::string& Buffer() { return buffer_; }
 
  private:
   int fd_;
   milliseconds read_timeout_;
-  std::string buffer_;  // received and not yet consumed
 };
-
-// What reading one request gave: a request, an answer to refuse it with (the connection then closes), or a
-// client that went away or was too slow (closed without an answer).
-struct ReadOutcome {
-  enum class Kind { Request, Refused, Dropped } kind = Kind::Dropped;
-  int status = 0;  // Refused
-  wire::RequestHead head;
-  std::string body;
-};
-
-ReadOutcome Refused(int status) {
-  return {ReadOutcome::Kind::Refused, status, {}, {}};
-}
-ReadOutcome Dropped() {
-  return {};
-}
-
-// The body of a chunked request, capped at max_bytes whatever the sizes of its chunks; trailers are dropped.
-ReadOutcome ReadChunked(Connection& c, ReadOutcome request, size_t max_bytes) {
-  for (;;) {
-    const std::optional<std::string> line = c.Line(kMaxChunkLine);
-    if (!line) return c.Buffer().size() > kMaxChunkLine ? Refused(400) : Dropped();
-    const std::optional<uint64_t> size = wire::ParseChunkSize(*line);
-    if (!size) return Refused(400);
-    if (*size == 0) break;
-    if (*size > max_bytes - request.body.size()) return Refused(413);
-    if (!c.Need(*size + 2)) return Dropped();
-    if (c.Buffer().compare(*size, 2, "\r\n") != 0) return Refused(400);
-    request.body.append(c.Buffer(), 0, *size);
-    c.Buffer().erase(0, *size + 2);
-  }
-  for (size_t trailers = 0;;) {
-    const std::optional<std::string> line = c.Line(wire::kMaxHeadBytes);
-    if (!line) return Dropped();
-    if (line->empty()) return request;
-    if ((trailers += line->size()) > wire::kMaxHeadBytes) return Refused(431);
-  }
-}
-
-ReadOutcome ReadRequest(Connection& c, const HttpListenerConfig& config) {
-  std::string& buffer = c.Buffer();
-  // Between requests a client may stay silent up to the read time-out; once the head starts it must be complete
-  // within the head time-out, however slowly its bytes trickle in.
-  if (buffer.empty() && c.More(Clock::time_point::max()) != Connection::Fill::Ready) return Dropped();
-  const Clock::time_point head_deadline = Clock::now() + milliseconds(config.head_timeout_ms);
-  size_t head_end = std::string::npos;
-  for (size_t searched = 0; (head_end = buffer.find("\r\n\r\n", searched)) == std::string::npos;) {
-    if (buffer.size() > wire::kMaxHeadBytes) return Refused(431);
-    searched = buffer.size() < 3 ? 0 : buffer.size() - 3;
-    if (c.More(head_deadline) != Connection::Fill::Ready) return Dropped();
-  }
-  if (head_end > wire::kMaxHeadBytes) return Refused(431);
-  ReadOutcome request{ReadOutcome::Kind::Request, 0, {}, {}};
-  if (int status = wire::ParseRequestHead(std::string_view(buffer).substr(0, head_end), request.head))
-    return Refused(status);
-  buffer.erase(0, head_end + 4);
-
-  wire::BodyFraming framing;
-  if (int status = wire::FramingOf(request.head, framing)) return Refused(status);
-  if (framing.kind == wire::BodyFraming::Kind::Length && framing.length > config.max_body_bytes) return Refused(413);
-  if (framing.kind != wire::BodyFraming::Kind::None && wire::ExpectsContinue(request.head) && !c.Send(kContinue))
-    return Dropped();
-  if (framing.kind == wire::BodyFraming::Kind::Chunked)
-    return ReadChunked(c, std::move(request), config.max_body_bytes);
-  if (framing.kind == wire::BodyFraming::Kind::Length) {
-    const auto length = static_cast<size_t>(framing.length);
-    if (!c.Need(length)) return Dropped();
-    request.body = buffer.substr(0, length);
-    buffer.erase(0, length);
-  }
-  return request;
-}
 
 void SetTimeout(int fd, int option, int timeout_ms) {
   timeval tv{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
@@ -314,8 +231,10 @@ struct HttpListener::Impl {
       const bool head_only = read.head.method == "HEAD";
       bool keep = wire::KeepsAlive(read.head) && served < kMaxRequestsPerConnection;
       const int minor_version = read.head.minor_version;
-      const ListenerAnswer answer = Exchange(ToListenerRequest(std::move(read.head), std::move(read.body), address))
-                                        .value_or(ListenerAnswer{.status = 503, .content_type = {}, .body = {}});
+      const ListenerAnswer answer =
+          Exchange(MakeListenerRequest(std::move(read.head.method), std::move(read.head.target), std::move(read.body),
+                                       address))
+              .value_or(ListenerAnswer{.status = 503, .content_type = {}, .body = {}});
       {
         std::lock_guard lock(mutex);
         keep = keep && !stopping;

@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,6 +57,12 @@ struct ListenerRequest {
   std::vector<std::string> QueryValues(std::string_view key) const;
 };
 
+// The request as the program sees it, from what a connection read: the target kept as sent, its path and query
+// split off and decoded. The listener's threads make every request this way; tests and fuzzing make them so without
+// a connection.
+ListenerRequest MakeListenerRequest(std::string method, std::string target, std::string body,
+                                    std::string remote_address = {});
+
 struct ListenerAnswer {
   int status = 200;
   std::string content_type;  // empty: no Content-Type header is sent
@@ -71,9 +78,15 @@ class PendingRequest {
   ~PendingRequest();
   PendingRequest(const PendingRequest&) = delete;
   PendingRequest& operator=(const PendingRequest&) = delete;
+  // A request that no connection waits for; its answer stays in it (Answered). Lets request handling run without a
+  // socket.
+  static std::unique_ptr<PendingRequest> Detached(ListenerRequest request);
+
   const ListenerRequest& Request() const;
   // Hands the answer to the waiting connection. False when it was answered already or gave up waiting.
   bool Answer(ListenerAnswer answer);
+  // The answer given, if any.
+  std::optional<ListenerAnswer> Answered() const;
 
  private:
   std::shared_ptr<ListenerSlot> slot_;

@@ -80,6 +80,30 @@ void AddCanvas(const Canvas& canvas, DrawList& out, std::vector<Graphic*>& scrat
 
 }  // namespace
 
+namespace {
+
+std::vector<Renderer2D*> RenderersInOrder(Engine& engine) {
+  std::vector<Renderer2D*> renderers = engine.FindObjectsOfType<Renderer2D>();
+  std::stable_sort(renderers.begin(), renderers.end(),
+                   [](const Renderer2D* a, const Renderer2D* b) { return a->sorting_order < b->sorting_order; });
+  return renderers;
+}
+
+// What one camera sees: the renderers, then the canvases drawn through it.
+void AddCameraItems(const Camera& camera, const std::vector<Renderer2D*>& renderers,
+                    const std::vector<Canvas*>& canvases, DrawList& out) {
+  std::vector<Graphic*> scratch;
+  Mesh mesh;
+  for (const Renderer2D* r : renderers) {
+    r->BuildWorldMesh(mesh);
+    AddWorldMesh(camera, mesh, out);
+  }
+  for (const Canvas* canvas : canvases)
+    if (canvas->EventCamera() == &camera) AddCanvas(*canvas, out, scratch);
+}
+
+}  // namespace
+
 void CollectDrawList(Engine& engine, DrawList& out) {
   out.Clear();
   const auto canvases = Canvas::RootCanvasesInDrawOrder(engine);
@@ -89,21 +113,17 @@ void CollectDrawList(Engine& engine, DrawList& out) {
       out.clear_color = c->background;
       break;
     }
-  std::vector<Renderer2D*> renderers = engine.FindObjectsOfType<Renderer2D>();
-  std::stable_sort(renderers.begin(), renderers.end(),
-                   [](const Renderer2D* a, const Renderer2D* b) { return a->sorting_order < b->sorting_order; });
+  const std::vector<Renderer2D*> renderers = RenderersInOrder(engine);
+  for (const Camera* camera : cameras) AddCameraItems(*camera, renderers, canvases, out);
   std::vector<Graphic*> scratch;
-  Mesh mesh;
-  for (const Camera* camera : cameras) {
-    for (const Renderer2D* r : renderers) {
-      r->BuildWorldMesh(mesh);
-      AddWorldMesh(*camera, mesh, out);
-    }
-    for (const Canvas* canvas : canvases)
-      if (canvas->EventCamera() == camera) AddCanvas(*canvas, out, scratch);
-  }
   for (const Canvas* canvas : canvases)
     if (canvas->IsOverlay()) AddCanvas(*canvas, out, scratch);
+}
+
+void CollectCameraView(Engine& engine, const Camera& camera, DrawList& out) {
+  out.Clear();
+  out.clear_color = camera.clear ? camera.background : Color::Clear();
+  AddCameraItems(camera, RenderersInOrder(engine), Canvas::RootCanvasesInDrawOrder(engine), out);
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 
 namespace platform {
 
+class Camera;
 class Engine;
 
 struct TextDraw {
@@ -50,5 +51,8 @@ struct DrawList {
 // and then the canvases seen through it; then the screen-overlay canvases by sorting order. The first camera that
 // clears gives the clear colour. Inactive objects and disabled components draw nothing.
 void CollectDrawList(Engine& engine, DrawList& out);
+// What one camera sees alone, enabled or not (its renderers and the canvases drawn through it; no overlay
+// canvases), cleared to its background, or to transparent when it does not clear.
+void CollectCameraView(Engine& engine, const Camera& camera, DrawList& out);
 
 }  // namespace platform

@@ -11,6 +11,10 @@ void NullRenderer::Draw(const DrawList& frame) {
   last_ = frame;
 }
 
+PixelImage NullRenderer::RenderView(const Camera&, const DrawList& view, int width, int height) {
+  return BackgroundPicture(view, width, height);
+}
+
 bool NullRenderer::SaveScreenshot(const std::filesystem::path& path, std::string& error) {
   error = "the null renderer draws no pixels; no screenshot written to " + path.string();
   return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/signal.h"
+#include "platform/render/camera_capture.h"
 #include "platform/render/draw_list.h"
 
 namespace platform {
@@ -21,10 +22,12 @@ class RenderBackend {
   virtual bool SaveScreenshot(const std::filesystem::path& path, std::string& error) = 0;
 };
 
-class NullRenderer final : public RenderBackend {
+// Its captures are pictures of the camera's background colour.
+class NullRenderer final : public RenderBackend, public CaptureBackend {
  public:
   void Draw(const DrawList& frame) override;
   bool SaveScreenshot(const std::filesystem::path& path, std::string& error) override;
+  PixelImage RenderView(const Camera& camera, const DrawList& view, int width, int height) override;
   int64_t FramesDrawn() const { return frames_; }
   const DrawList& LastFrame() const { return last_; }
 

@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/render/sdl_text.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/camera.h"
 #include "platform/ui/screen.h"
 
 namespace platform {
@@ -249,6 +250,34 @@ bool SdlWindow::SaveScreenshot(const std::filesystem::path& path, std::string& e
   }
   SDL_FreeSurface(surface);
   return ok;
+}
+
+PixelImage SdlWindow::RenderView(const Camera& camera, const DrawList& view, int width, int height) {
+  SDL_Renderer* renderer = impl_->renderer;
+  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+  SDL_Texture* before = SDL_GetRenderTarget(renderer);
+  if (!target || SDL_SetRenderTarget(renderer, target) != 0) {
+    Log::Warning(std::string("capture of camera \"") + camera.gameObject().Name() + "\" not drawn: " + SDL_GetError());
+    if (target) SDL_DestroyTexture(target);
+    return BackgroundPicture(view, width, height);
+  }
+  // The view is in screen pixels: scaled onto the target.
+  SDL_RenderSetScale(renderer, static_cast<float>(width) / static_cast<float>(impl_->width),
+                     static_cast<float>(height) / static_cast<float>(impl_->height));
+  impl_->DrawFrame(view);
+  SDL_RenderSetScale(renderer, 1, 1);
+  SDL_RenderSetViewport(renderer, nullptr);
+  PixelImage picture;
+  picture.width = width;
+  picture.height = height;
+  picture.rgba.resize(static_cast<size_t>(width) * height * 4);
+  const bool read =
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(), width * 4) == 0;
+  if (!read)
+    Log::Warning(std::string("capture of camera \"") + camera.gameObject().Name() + "\" not read: " + SDL_GetError());
+  SDL_SetRenderTarget(renderer, before);
+  SDL_DestroyTexture(target);
+  return read ? picture : BackgroundPicture(view, width, height);
 }
 
 void SdlWindow::PumpEvents(Engine& engine) {

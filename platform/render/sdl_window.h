@@ -28,7 +28,8 @@ struct WindowOptions {
   std::filesystem::path latin_font = kDefaultLatinFontPath;
 };
 
-class SdlWindow final : public RenderBackend {
+// Its captures draw the camera's view into a render target of the renderer and read it back.
+class SdlWindow final : public RenderBackend, public CaptureBackend {
  public:
   // nullptr with `error` saying why (no display, no font, ...).
   static std::unique_ptr<SdlWindow> Open(const WindowOptions& options, std::string& error);
@@ -38,6 +39,7 @@ class SdlWindow final : public RenderBackend {
 
   void Draw(const DrawList& frame) override;
   bool SaveScreenshot(const std::filesystem::path& path, std::string& error) override;
+  PixelImage RenderView(const Camera& camera, const DrawList& view, int width, int height) override;
   // Takes the window's pending events into the engine's input (call once per frame, before RunFrame).
   void PumpEvents(Engine& engine);
 

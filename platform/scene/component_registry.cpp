@@ -1,5 +1,9 @@
 #include "platform/scene/component_registry.h"
 
+#include "platform/core/dispatcher.h"
+#include "platform/core/log.h"
+#include "platform/scene/game_object.h"
+
 namespace platform {
 
 const ComponentMethod* ComponentType::FindMethod(std::string_view method) const {
@@ -46,6 +50,31 @@ const ComponentType* ComponentRegistry::Find(std::string_view name) const {
 const ComponentType* ComponentRegistry::Find(std::type_index type) const {
   auto it = by_type_.find(type);
   return it == by_type_.end() ? nullptr : it->second;
+}
+
+int CallComponentMethods(GameObject& object, std::string_view method, const std::string& text) {
+  std::vector<Handle<Component>> components;
+  for (Component* c : object.AllComponents()) components.push_back(c->SelfHandle());
+  int called = 0;
+  for (const Handle<Component>& handle : components) {
+    Component* component = handle.Get();
+    if (!component) continue;
+    const ComponentType* type = ComponentRegistry::Shared().Find(std::type_index(typeid(*component)));
+    const ComponentMethod* m = type ? type->FindMethod(method) : nullptr;
+    if (!m) continue;
+    if (m->argument != ArgumentKind::None && m->argument != ArgumentKind::String) {
+      Log::Warning("\"" + object.Name() + "\": " + type->name + "." + std::string(method) + " takes " +
+                   std::string(ArgumentKindName(m->argument)) + ", not a text: not called");
+      continue;
+    }
+    ++called;
+    try {
+      m->call(*component, m->argument == ArgumentKind::String ? EventArgument(text) : EventArgument());
+    } catch (...) {
+      UnhandledErrors::Report(std::current_exception());
+    }
+  }
+  return called;
 }
 
 }  // namespace platform

@@ -96,4 +96,12 @@ class ComponentRegistry {
   std::string rect_type_;
 };
 
+// A method called by name from outside the scene's own bindings (a host notice, an animation event): on each live
+// component of the object, in the order the components were added, whose registered type's table holds a method
+// of that name. A method taking nothing is called as it is, one taking a text gets `text`; one of that name
+// taking another kind is skipped with a warning. Nothing outside the tables is callable. A method that throws is
+// reported through the unhandled-error sink and the rest still run; components destroyed by an earlier call are
+// skipped. Returns how many methods were called. Main thread only.
+int CallComponentMethods(GameObject& object, std::string_view method, const std::string& text = {});
+
 }  // namespace platform

@@ -3,19 +3,27 @@
 // platform_codec.
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
 #include "platform/codec/image_codec.h"
+#include "platform/core/child_process.h"
 #include "platform/core/image.h"
 #include "platform/testing/temp_folder.h"
 
 namespace platform::testing {
+
+// The text of the code in the picture file; empty when nothing was found.
+inline std::string ReadQrFileWithZbar(const std::filesystem::path& file) {
+  ChildProcess zbar(
+      {.arguments = {"zbarimg", "--quiet", "--raw", "-Sbinary", file.string()}, .errors = ChildOutput::Discard});
+  zbar.Wait();
+  std::string out = zbar.Output();
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
 
 // The text of the code in the picture; empty when nothing was found.
 inline std::string ReadQrWithZbar(const PixelImage& image) {
@@ -23,15 +31,7 @@ inline std::string ReadQrWithZbar(const PixelImage& image) {
   const auto file = folder / "code.png";
   const auto png = codec::EncodePng(image);
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
-  const std::string command = "zbarimg --quiet --raw -Sbinary '" + file.string() + "' 2>/dev/null";
-  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-  std::string out;
-  std::array<char, 256> buffer{};
-  size_t n = 0;
-  while (pipe && (n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) out.append(buffer.data(), n);
-  pipe.reset();
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
+  return ReadQrFileWithZbar(file);
 }
 
 // Copies the picture into the middle of a larger white one (a quiet zone for readers).

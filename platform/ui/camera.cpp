@@ -1,7 +1,9 @@
 #include "platform/ui/camera.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/core/log.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/screen.h"
 
@@ -29,7 +31,17 @@ std::vector<Camera*> Camera::AllByDepth() {
   return out;
 }
 
-float Camera::Aspect() const { return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight()); }
+float Camera::Aspect() const {
+  return aspect_ > 0 ? aspect_ : static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight());
+}
+
+void Camera::SetAspect(float aspect) {
+  if (!(aspect > 0) || !std::isfinite(aspect)) {
+    Log::Warning("Camera on \"" + gameObject().Name() + "\": aspect " + std::to_string(aspect) + " ignored");
+    return;
+  }
+  aspect_ = aspect;
+}
 int Camera::PixelWidth() const { return Screen::Width(); }
 int Camera::PixelHeight() const { return Screen::Height(); }
 

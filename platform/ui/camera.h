@@ -31,7 +31,13 @@ class Camera : public Component {
   // Enabled cameras on active objects, sorted by depth (stable).
   static std::vector<Camera*> AllByDepth();
 
+  // Width over height of the view: the screen's, unless set. A set aspect keeps the view that wide on any
+  // screen (it is then stretched to the screen), like a TV picture of a fixed shape.
   float Aspect() const;
+  // Values that are not positive finite numbers are ignored (logged as a warning).
+  void SetAspect(float aspect);
+  void ResetAspect() { aspect_ = 0; }
+  bool HasAspectOverride() const { return aspect_ > 0; }
   int PixelWidth() const;
   int PixelHeight() const;
   Vec3 WorldToScreenPoint(Vec3 world) const;
@@ -39,6 +45,9 @@ class Camera : public Component {
   Vec3 Forward() const;
   // Camera placement without scale (a camera's scale does not change what it sees).
   Mat4 CameraToWorld() const;
+
+ private:
+  float aspect_ = 0;  // 0: the screen's
 
  protected:
   void OnEnable() override;

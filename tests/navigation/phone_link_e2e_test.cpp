@@ -1,10 +1,6 @@
 // The phone link end to end: the sample phone page in headless Chromium against the server on loopback.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,12 +10,11 @@
 #include <optional>
 #include <thread>
 
+#include "platform/core/child_process.h"
 #include "platform/net/http_listener.h"
 #include "platform/testing/content.h"
 #include "platform/testing/temp_folder.h"
 #include "tests/navigation/server_fixture.h"
-
-extern char** environ;
 
 namespace nav_test {
 namespace {
@@ -29,54 +24,6 @@ std::string FindChromium() {
     if (::access(candidate, X_OK) == 0) return candidate;
   return {};
 }
-
-// A child process whose standard output is collected; killed if still running when destroyed.
-class Child {
- public:
-  explicit Child(const std::vector<std::string>& argv) {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    reader_ = std::thread([this, fd = fds[0]] {
-      char buffer[4096];
-      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) output_.append(buffer, static_cast<size_t>(n));
-      ::close(fd);
-    });
-  }
-  ~Child() {
-    if (pid_ > 0 && !exited_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (reader_.joinable()) reader_.join();
-  }
-  bool Started() const { return pid_ > 0; }
-  bool Exited() {
-    if (!exited_ && pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) exited_ = true;
-    return exited_;
-  }
-  // After Exited(): everything the child wrote.
-  const std::string& Output() {
-    if (reader_.joinable()) reader_.join();
-    return output_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  std::thread reader_;
-  std::string output_;
-};
 
 // The DOM headless Chromium leaves of the page at `url` after two seconds of the page's time; `serve` runs
 // between looks while it works. Nothing when it did not finish within 30 s.
@@ -98,14 +45,13 @@ std::optional<std::string> PageAfterTwoSeconds(const std::string& chromium, cons
   if (::geteuid() == 0) argv.push_back("--no-sandbox");
   argv.push_back(url);
 
-  Child browser(argv);
-  if (!browser.Started()) return std::nullopt;
+  platform::ChildProcess browser({.arguments = argv, .errors = platform::ChildOutput::Discard});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!browser.Exited() && std::chrono::steady_clock::now() < deadline) {
+  while (!browser.TryWait() && std::chrono::steady_clock::now() < deadline) {
     serve();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (!browser.Exited()) return std::nullopt;
+  if (!browser.TryWait()) return std::nullopt;
   return browser.Output();
 }
 

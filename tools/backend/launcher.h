@@ -2,14 +2,13 @@
 // Starts the built backend as a child process on a free loopback port with a temporary data folder, for tests
 // and benchmarks, and stops it when destroyed. Not thread-safe; one owner.
 
-#include <sys/types.h>
-
 #include <filesystem>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "platform/core/child_process.h"
 
 namespace backend {
 
@@ -52,7 +51,7 @@ class Launcher {
   std::vector<std::string> LogLines() const;
 
  private:
-  void Shutdown();  // stops the process, ends the log reader, removes the temporary folder
+  void Shutdown();  // stops the process, removes the temporary folder
   struct AdminReply {
     int status = 0;
     std::string body;
@@ -63,12 +62,8 @@ class Launcher {
   LaunchOptions options_;
   std::filesystem::path temp_, assets_;
   std::string admin_key_;
-  pid_t pid_ = -1;
+  std::unique_ptr<platform::ChildProcess> process_;  // its output (standard output and error) is the log
   int port_ = 0;
-  int out_fd_ = -1;
-  std::thread reader_;
-  mutable std::mutex log_mutex_;
-  std::vector<std::string> log_;
 };
 
 }  // namespace backend

@@ -2,15 +2,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
 
 #include "platform/codec/md5.h"
+#include "platform/core/child_process.h"
 
 namespace {
 
@@ -44,12 +43,11 @@ void BM_Md5Codec(benchmark::State& state) {
 }
 
 void BM_Md5sumTool(benchmark::State& state) {
-  const std::string command = "md5sum '" + File().string() + "'";  // the file is made here, before the timing
+  const std::string file = File().string();  // made here, before the timing
   for (auto _ : state) {
-    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-    char digest[33] = {};
-    if (!pipe || fread(digest, 1, 32, pipe.get()) != 32) throw std::runtime_error("md5sum failed");
-    benchmark::DoNotOptimize(digest);
+    platform::ChildProcess md5sum({.arguments = {"md5sum", file}});
+    if (!md5sum.Wait().Succeeded() || md5sum.Output().size() < 32) throw std::runtime_error("md5sum failed");
+    benchmark::DoNotOptimize(md5sum.Output());
   }
   state.SetBytesProcessed(state.iterations() * kBytes);
 }

@@ -3,14 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
 
+#include "platform/core/child_process.h"
 #include "platform/net/http_client.h"
 #include "tools/backend/launcher.h"
 
@@ -51,10 +50,11 @@ void BM_DownloadPlatformClient(benchmark::State& state) {
 }
 
 void BM_DownloadCurlTool(benchmark::State& state) {
-  const std::string command = "curl --silent --show-error --fail --cacert '" +
-                              backend::Launcher::CaFile().string() + "' -r 0- -o /dev/null '" + BundleUrl() + "'";
+  const std::vector<std::string> curl = {
+      "curl", "--silent", "--show-error", "--fail",    "--cacert", backend::Launcher::CaFile().string(),
+      "-r",   "0-",       "-o",           "/dev/null", BundleUrl()};
   for (auto _ : state)
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("curl failed");
+    if (!platform::ChildProcess({.arguments = curl}).Wait().Succeeded()) throw std::runtime_error("curl failed");
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 

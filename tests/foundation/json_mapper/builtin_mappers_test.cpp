@@ -133,6 +133,8 @@ TEST_F(BuiltInMappers, SampleTextsRoundTrip) {
       {"int64", RoundTripOf<std::int64_t>, "1", "1"},
       {"float", RoundTripOf<float>, "2", "2.0"},
       {"float", RoundTripOf<float>, "3.0", "3.0"},
+      {"float beyond its range", RoundTripOf<std::vector<float>>, "[1e300,-1e300,1e-300]",
+       "[3.40282346638529E+38,-3.40282346638529E+38,0.0]"},
       {"double", RoundTripOf<double>, "4", "4.0"},
       {"double", RoundTripOf<double>, "5.0", "5.0"},
       {"string", RoundTripOf<std::string>, "\"abc\"", "\"abc\""},

@@ -60,8 +60,20 @@ TEST(JsonWriter, FloatingValues) {
       {1e15, "1E+15"},
       {1e-5, "1E-05"},
       {-1.5e300, "-1.5E+300"},
+      // Near the largest double, 15 digits would round past it: the text stays one that reads back.
+      {std::numeric_limits<double>::max(), "1.79769313486231E+308"},
+      {-std::numeric_limits<double>::max(), "-1.79769313486231E+308"},
+      {1.79769313486231e308, "1.79769313486231E+308"},
+      {1.7976931348623e308, "1.7976931348623E+308"},
+      {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
   };
-  for (const auto& row : rows) EXPECT_EQ(Floating(row.in), row.out) << row.in;
+  for (const auto& row : rows) {
+    EXPECT_EQ(Floating(row.in), row.out) << row.in;
+    JsonReader back(row.out);
+    back.Read();
+    EXPECT_NO_THROW(back.Read()) << "the written text reads back: " << row.out;
+    EXPECT_EQ(back.Token(), JsonToken::Double) << row.out;
+  }
 }
 
 TEST(JsonWriter, NonFiniteFloatingValuesAreWrittenAsNull) {
@@ -170,6 +182,30 @@ TEST(JsonReader, NumberKinds) {
   wide.Read();
   EXPECT_FALSE(wide.IntFits());
   EXPECT_EQ(wide.DoubleValue(), 1.2345678901234568e29);
+}
+
+TEST(JsonReader, NumbersBelowEveryDoubleReadAsZero) {
+  struct Row {
+    const char* text;
+    double value;
+  };
+  const Row rows[] = {
+      {"1e-400", 0.0},        {"-1e-400", -0.0},  {"0.00001e-320", 0.0}, {"123e-99999999999999999999", 0.0},
+      {"4.9e-324", 4.9e-324}, {"1e-320", 1e-320}, {"0e999999", 0.0},     {"1000e-10000000000000000000000", 0.0},
+  };
+  for (const Row& row : rows) {
+    JsonReader r(row.text);
+    r.Read();
+    ASSERT_NO_THROW(r.Read()) << row.text;
+    ASSERT_EQ(r.Token(), JsonToken::Double) << row.text;
+    EXPECT_EQ(r.DoubleValue(), row.value) << row.text;
+    EXPECT_EQ(std::signbit(r.DoubleValue()), std::signbit(row.value)) << row.text;
+  }
+  for (const char* beyond : {"1e400", "-1e400", "0.001e312", "1e99999999999999999999"}) {
+    JsonReader r(beyond);
+    r.Read();
+    EXPECT_THROW(r.Read(), JsonException) << "beyond the largest double: " << beyond;
+  }
 }
 
 TEST(JsonReader, SyntaxErrorsNameTheOffset) {

@@ -77,6 +77,39 @@ TEST(SpriteRenderer, SizePivotTintAndPropertyBlock) {
   EXPECT_FLOAT_EQ(r->material->GetFloat("_Missing"), 0);
 }
 
+TEST(MeshRenderer, AQuadShowingTheMainTextureOfItsMaterialOrBlock) {
+  HeadlessEngine h;
+  GameObject* o = h.engine().CreateObject("Book");
+  o->SetPosition({2, 1, 0});
+  o->SetLocalScale({2, 1, 1});
+  auto* r = o->AddComponent<MeshRenderer>();
+  r->size = {3, 2};
+  Mesh mesh;
+  r->BuildWorldMesh(mesh);
+  ASSERT_EQ(mesh.vertices.size(), 4u);
+  EXPECT_EQ(mesh.vertices[0].position, (Vec3{-1, 0, 0}));
+  EXPECT_EQ(mesh.vertices[2].position, (Vec3{5, 2, 0}));
+  EXPECT_EQ(mesh.vertices[0].uv, (Vec2{0, 0}));
+  EXPECT_EQ(mesh.vertices[2].uv, (Vec2{1, 1}));
+  EXPECT_EQ(mesh.texture, nullptr) << "no texture yet: plain colour";
+
+  ASSERT_NE(r->material, nullptr) << "a material of its own from the start";
+  const auto page = Texture::Solid("page", 4, 4, Color::White());
+  r->material->SetTexture(MeshRenderer::kMainTexture, page);
+  r->BuildWorldMesh(mesh);
+  EXPECT_EQ(mesh.texture, page);
+
+  const auto other = Texture::Solid("other", 2, 2, Color::Black());
+  MaterialPropertyBlock block;
+  block.SetTexture(MeshRenderer::kMainTexture, other);
+  r->SetPropertyBlock(block);
+  r->BuildWorldMesh(mesh);
+  EXPECT_EQ(mesh.texture, other) << "the block overrides";
+  EXPECT_EQ(r->material->GetTexture(MeshRenderer::kMainTexture), page);
+  EXPECT_EQ(r->material->GetTexture("_Missing"), nullptr);
+  EXPECT_NE(h.engine().CreateObject("Second")->AddComponent<MeshRenderer>()->material, r->material);
+}
+
 TEST(ParticleSystem, PlaysForItsDurationAndStopsWhenHidden) {
   HeadlessEngine h;
   GameObject* o = h.engine().CreateObject("Sparkle");

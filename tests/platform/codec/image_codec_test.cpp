@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 namespace platform::codec {
 namespace {
 
@@ -28,6 +32,37 @@ TEST(ImageCodec, BadInputGivesNothing) {
   inconsistent.height = 2;
   EXPECT_TRUE(EncodePng(inconsistent).empty());
   EXPECT_TRUE(EncodePng(PixelImage{}).empty());
+}
+
+// A chunk that declares more bytes than the file holds would have the decoder reserve them all (2 GiB for a
+// file of a few dozen bytes): such a file is refused, by name, before decoding.
+TEST(ImageCodec, PngChunkLongerThanTheFileIsRefusedBeforeDecoding) {
+  PixelImage image;
+  image.width = 2;
+  image.height = 1;
+  image.rgba = {1, 2, 3, 4, 5, 6, 7, 8};
+  const auto png = EncodePng(image);
+  const size_t idat = std::string(png.begin(), png.end()).find("IDAT");  // the length stands before the type
+  ASSERT_NE(idat, std::string::npos);
+  auto declaring_2_gib = png;
+  for (int i = 0; i < 4; ++i) declaring_2_gib[idat - 4 + i] = std::array<uint8_t, 4>{0x7F, 0xFF, 0xFF, 0xF0}[i];
+  const std::vector<uint8_t> cut_in_the_data(png.begin(), png.begin() + idat + 5);
+  struct Case {
+    const char* what;
+    const std::vector<uint8_t>& bytes;
+    bool refused;
+  };
+  const Case cases[] = {{"whole", png, false},
+                        {"declaring 2 GiB", declaring_2_gib, true},
+                        {"cut in the picture data", cut_in_the_data, true}};
+  for (const Case& c : cases) {
+    std::string error;
+    const auto decoded = DecodeImage(c.bytes.data(), c.bytes.size(), &error);
+    EXPECT_EQ(!decoded.has_value(), c.refused) << c.what;
+    if (c.refused) {
+      EXPECT_NE(error.find("chunk runs past the end"), std::string::npos) << c.what << ": " << error;
+    }
+  }
 }
 
 }  // namespace

@@ -408,6 +408,42 @@ TEST(EventListInCode, BindingsAreCheckedAgainstTheTablesAndSkipDestroyedTargets)
   list.Invoke();  // targets gone: nothing is called
 }
 
+TEST(ComponentMethodsByName, OnlyTableMethodsTakingNothingOrATextAreCalled) {
+  RegisterSampleTypes();
+  Journal journal;
+  HeadlessEngine h;
+  GameObject* object = h.engine().CreateObject("o");
+  auto* first = object->AddComponent<Counter>();
+  object->AddComponent<Recorder>(&journal, "r");  // a type without a table
+  auto* second = object->AddComponent<Counter>();
+  first->count = second->count = 5;
+  struct Case {
+    std::string method;
+    int called;
+    size_t warnings;
+  };
+  const std::vector<Case> cases = {
+      {"SetLabel", 2, 0},  // takes a text: gets it
+      {"Reset", 2, 0},     // takes nothing
+      {"Add", 0, 2},       // takes an int: not callable by name
+      {"Select", 0, 2},    // takes an object
+      {"Explode", 0, 0},   // in no table
+      {"Note", 0, 0},      // a member function outside the table
+      {"Fail", 2, 0},      // throws: reported, and the second still runs
+  };
+  for (const Case& c : cases) {
+    h.log().Clear();
+    EXPECT_EQ(CallComponentMethods(*object, c.method, "hello"), c.called) << c.method;
+    EXPECT_EQ(h.log().Lines(LogLevel::Warning).size(), c.warnings) << c.method;
+  }
+  EXPECT_EQ(first->label, "hello");
+  EXPECT_EQ(second->label, "hello");
+  EXPECT_EQ(first->count, 0);
+  EXPECT_TRUE(h.log().Contains("counter failed"));
+  h.engine().DestroyImmediate(first);
+  EXPECT_EQ(CallComponentMethods(*object, "Reset"), 1) << "destroyed components are skipped";
+}
+
 TEST(ComponentRegistryTest, NamesAliasesAndTypesFindTheSameEntry) {
   RegisterSampleTypes();
   ComponentRegistry& r = ComponentRegistry::Shared();

@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +12,8 @@
 #include "platform/codec/image_codec.h"
 #include "platform/codec/md5.h"
 #include "platform/net/http_client.h"
+#include "platform/testing/qr_reader.h"
+#include "platform/testing/temp_folder.h"
 #include "tools/backend/launcher.h"
 
 namespace {
@@ -72,17 +71,10 @@ class BackendTest : public ::testing::Test {
 };
 
 std::string ReadQr(const std::string& png) {
-  const auto file = std::filesystem::temp_directory_path() / fmt::format("qev_backend_qr_{}.png", ::getpid());
+  const platform::testing::TempFolder folder;
+  const auto file = folder / "qr.png";
   std::ofstream(file, std::ios::binary) << png;
-  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(("zbarimg --quiet --raw '" + file.string() + "'").c_str(), "r"),
-                                                &pclose);
-  std::string out;
-  std::array<char, 512> buffer{};
-  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) out.append(buffer.data(), n);
-  pipe.reset();
-  std::filesystem::remove(file);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
+  return platform::testing::ReadQrFileWithZbar(file);
 }
 
 TEST_F(BackendTest, QrLoginAnswers202UntilConfirmedThen200WithTheCredential) {

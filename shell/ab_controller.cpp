@@ -96,7 +96,8 @@ platform::Routine AB_Controller::WWWLoadScene(std::string url, std::string _name
         fetch->done = true;
       },
       &engine().MainQueue(), 256u << 20);
-  co_await platform::WaitUntil{[fetch] { return fetch->done; }};
+  platform::WaitUntil fetched{[fetch] { return fetch->done; }};  // not in the co_await's own expression
+  co_await std::move(fetched);
   if (!fetch->reply || fetch->reply->status != 200 ||
       !platform::AssetBundle::OpenBytes(platform::Bytes(fetch->reply->body.begin(), fetch->reply->body.end()), url)) {
     platform::Log::Error("AB_Controller: no bundle at " + url);

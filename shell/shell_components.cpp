@@ -11,6 +11,7 @@
 #include "shell/next_episode.h"
 #include "shell/play_mode.h"
 #include "shell/progress_bars.h"
+#include "shell/single_video.h"
 #include "shell/sound_queue.h"
 
 namespace RootScene {
@@ -43,6 +44,11 @@ void RegisterShellComponents() {
   Add<Scan_TiShi_Controller>(registry);
   Add<Btns_light>(registry);
   Add<AB_Controller>(registry);
+  Add<Navigation::SingleVideo>(registry);
+  Add<PageTurnController>(registry);
+  Add<AnimationEventTrigger>(registry);
+  Add<CameraResolution>(registry);
+  Add<Test>(registry);
   GhostComponent::RegisterKind<GameAnswerPart>("GameAnswerPart",
                                                {GhostOperation<GameAnswerPart>("Do", &GameAnswerPart::Do)});
   GhostComponent::RegisterKind<JindutiaoController>(

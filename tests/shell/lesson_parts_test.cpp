@@ -12,7 +12,11 @@
 #include "platform/assets/resources.h"
 #include "platform/assets/texture.h"
 #include "platform/audio/audio_source.h"
+#include "platform/anim/renderers.h"
+#include "platform/testing/tagged_capture.h"
+#include "platform/ui/camera.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/screen.h"
 #include "shell/lesson_part_components.h"
 #include "shell/menu_manager.h"
 #include "shell/next_episode.h"
@@ -211,6 +215,86 @@ TEST_F(LessonPartsTest, TheHighlightSwitchesItsPictureFromSceneBoundEvents) {
   EXPECT_EQ(image->sprite, light->sprite_light);
   on_deselect.Invoke();
   EXPECT_EQ(image->sprite, light->sprite_normal);
+}
+
+TEST_F(LessonPartsTest, ThePageTurnTakesAFreshSnapshotEachTimeAndShowsTheBookALittleLater) {
+  platform::testing::TaggedCaptureBackend capture;
+  platform::ScopedCaptureBackend scoped(&capture);
+  platform::Screen::SetSize(1280, 720);  // smaller than the snapshot's 1920 x 1080
+  GameObject* book = h.engine().CreateObject("Book");
+  auto* renderer = book->AddComponent<platform::MeshRenderer>();
+  GameObject* page = h.engine().CreateObject("Page");
+  page->SetActive(false);
+  GameObject* o = h.engine().CreateObject("PageTurn");
+  o->SetActive(false);
+  auto* turn = o->AddComponent<PageTurnController>();
+  turn->m_SkinRenderer = renderer->HandleAs<platform::MeshRenderer>();
+  turn->m_BookObjs = {page->SelfHandle()};
+  for (int tag = 1; tag <= 2; ++tag) {
+    SCOPED_TRACE(tag);
+    o->SetActive(true);
+    EXPECT_EQ(turn->m_Page1Mat, renderer->material);
+    ASSERT_NE(turn->m_Page1Text, nullptr);
+    EXPECT_EQ(turn->m_Page1Text->Width(), 1280) << "clamped to the screen";
+    EXPECT_EQ(turn->m_Page1Text->Height(), 720);
+    EXPECT_EQ(platform::testing::TaggedCaptureBackend::TagOf(
+                  *renderer->GetTextureProperty(platform::MeshRenderer::kMainTexture)),
+              tag);
+    EXPECT_FALSE(page->ActiveSelf());
+    h.RunFrames(kFps / 10 + 1);
+    EXPECT_TRUE(page->ActiveSelf()) << "0.1 s later";
+    o->SetActive(false);
+    EXPECT_FALSE(page->ActiveSelf());
+  }
+  EXPECT_EQ(Lines("设置贴图"), 2u);
+}
+
+TEST_F(LessonPartsTest, AnimationEventsReachTheRelaysListenersWithTheirText) {
+  GameObject* o = h.engine().CreateObject("Mascot");
+  auto* relay = o->AddComponent<AnimationEventTrigger>();
+  std::vector<std::string> heard;
+  relay->startEvent.AddListener([&](const std::string& text) { heard.push_back("start " + text); });
+  relay->endEvent.AddListener([&](const std::string& text) { heard.push_back("end " + text); });
+  auto controller = std::make_shared<platform::AnimatorController>();
+  platform::AnimatorState wave{"wave", 1.0f};
+  wave.events = {{0.0f, "AnimationStart", "wave"}, {1.0f, "AnimationEnd", "wave"}};
+  controller->states = {wave};
+  o->AddComponent<platform::Animator>()->SetController(controller);
+  h.RunFrames(kFps + 2);
+  EXPECT_EQ(heard, (std::vector<std::string>{"start wave", "end wave"}));
+}
+
+TEST_F(LessonPartsTest, TheCameraKeepsItsFixedAspectOnAnyScreen) {
+  platform::Camera* main = platform::Camera::Main();  // the scene's
+  ASSERT_NE(main, nullptr);
+  platform::Screen::SetSize(1024, 768);
+  auto* fixed = h.engine().CreateObject("Resolution")->AddComponent<CameraResolution>();
+  h.RunFrames(1);
+  EXPECT_EQ(fixed->mainCamera.Get(), main);
+  EXPECT_FLOAT_EQ(main->Aspect(), 1.78f);
+}
+
+TEST_F(LessonPartsTest, TheDeveloperTestLogsItsTimerChainAndShowsTheSecondCamerasViewEveryFrame) {
+  platform::testing::TaggedCaptureBackend capture;
+  platform::ScopedCaptureBackend scoped(&capture);
+  GameObject* shot = h.engine().CreateObject("Shot");
+  auto* shot_cam = shot->AddComponent<platform::Camera>();
+  shot_cam->SetEnabled(false);
+  GameObject* canvas = h.engine().CreateObject("Canvas");
+  auto* raw = h.engine().CreateObject("Raw", canvas)->AddComponent<platform::RawImage>();
+  auto* test =
+      h.engine().CreateObject("Test")->AddComponent<::Test>();  // the developer test component, not the fixture's base
+  test->shotCam = shot_cam->HandleAs<platform::Camera>();
+  test->rawImage = raw->HandleAs<platform::RawImage>();
+  h.RunFrames(3);
+  ASSERT_NE(raw->texture, nullptr);
+  EXPECT_EQ(raw->texture->Width(), 1920);
+  EXPECT_EQ(platform::testing::TaggedCaptureBackend::TagOf(*raw->texture), 3) << "a new picture each frame";
+  test->rawImage.Reset();  // the timers need no pictures
+  h.keys().Tap(h.Frame() + 1, platform::KeyCode::S);
+  h.RunFrames(kFps * 4 + 8);
+  for (const char* line : {"第1次打印----  _= 0", "第2次打印----  _= 0", "_AppDomain=0", "第4次打印"})
+    EXPECT_EQ(Lines(line), 1u) << line;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// qev: the application. For now it shows the demo scene; the application's own start-up replaces it later.
+// qev: the application. It starts at the start-up scene "Logo", which downloads the essential bundles and goes on to
+// the lesson selection.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -10,11 +11,10 @@
 #include <string_view>
 #include <thread>
 
-#include "app/demo_scene.h"
+#include "app/application.h"
 #include "app/host_wiring.h"
 #include "app/key_script.h"
-#include "app/kit_demo.h"
-#include "foundation/corvix/components.h"
+#include "app/kit_setup.h"
 #include "platform/audio/audio_output.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
@@ -22,6 +22,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_audio.h"
 #include "platform/render/sdl_window.h"
+#include "platform/native/native_library.h"
 #include "platform/scene/engine.h"
 #include "services/backend_settings.h"
 #include "services/trace_helper.h"
@@ -31,28 +32,32 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qev [--headless] [--frames N] [--keys SCRIPT] [--screenshot FILE] [--scene NAME] [--seed N]\n"
-    "           [--backend HOST:PORT] [--backend-ca FILE]\n"
+    "usage: qev [--headless] [--frames N] [--keys SCRIPT] [--screenshot FILE] [--shots DIR] [--scene NAME]\n"
+    "           [--exit-at SCENE] [--seed N] [--backend HOST:PORT] [--backend-ca FILE] [--native-library PATH]\n"
     "  (no option)        opens the window and runs until it is closed\n"
     "  --headless         runs without a window or sound, as fast as it can\n"
     "  --frames N         stops after N frames\n"
-    "  --keys SCRIPT      presses keys and drives the pointer at given frames: entries FRAME:KEY or\n"
-    "                     FRAME:KEY*HOLD, separated by commas,\n"
-    "                     e.g. \"30:RightArrow,60:Return\" taps the right arrow at frame 30 and Return at "
-    "frame 60;\n"
-    "                     keys: LeftArrow RightArrow UpArrow DownArrow Return KeypadEnter Escape Backspace "
-    "A..Z\n"
-    "                     Alpha0..Alpha9 PageUp PageDown Space ...; pointer steps FRAME:PointerDown@X,Y,\n"
-    "                     FRAME:PointerMove@X,Y and FRAME:PointerUp@X,Y press, move and release the primary\n"
-    "                     button at X, Y pixels from the top left (as in a screenshot)\n"
+    "  --keys SCRIPT      plays a key script: entries separated by commas, each FRAME:KEY or FRAME:KEY*HOLD (a key\n"
+    "                     tap, held HOLD frames), FRAME:PointerDown@X,Y, FRAME:PointerMove@X,Y or\n"
+    "                     FRAME:PointerUp@X,Y (the primary pointer button at X, Y pixels from the top left, as in a\n"
+    "                     screenshot), FRAME:shot:NAME (writes the screen after FRAME as NAME.png) or\n"
+    "                     wait:SCENE[@SECONDS] (waits until SCENE is active, 60 s at most; later frames count from\n"
+    "                     there), e.g. \"wait:RootScene,30:RightArrow,60:Return,90:shot:chosen\";\n"
+    "                     keys: LeftArrow RightArrow UpArrow DownArrow Return KeypadEnter Escape Backspace A..Z\n"
+    "                     Alpha0..Alpha9 PageUp PageDown Space ...\n"
     "  --screenshot FILE  writes the last frame as a PNG (headless runs draw offscreen for it)\n"
-    "  --scene NAME       starts at the scene NAME instead of the first one\n"
-    "  --seed N           seeds the global random source with the whole number N, so a run deals the same "
-    "each time\n"
+    "  --shots DIR        the folder of the key script's screenshots (default: the current one)\n"
+    "  --scene NAME       starts at the scene NAME instead of \"Logo\" (a built-in scene, or a lesson part of a\n"
+    "                     bundle on the device)\n"
+    "  --exit-at SCENE    stops after the first frame in which SCENE is active\n"
+    "  --seed N           seeds the global random source with the whole number N, so a run deals the same each time\n"
     "  --backend HOST:PORT talks to the backend at HOST:PORT (kept for later runs; default 127.0.0.1:4430)\n"
-    "  --backend-ca FILE  stores FILE as the authority the backend's certificate is checked against (kept "
-    "for\n"
+    "  --backend-ca FILE  stores FILE as the authority the backend's certificate is checked against (kept for\n"
     "                     later runs; the local backend's is build/<preset>/tools/backend/certs/ca.pem)\n"
+    "  --native-library PATH loads the camera, microphone and event-network library from PATH (default:\n"
+    "                     lib/libNative.so beside qev; the build's stand-in is\n"
+    "                     build/<preset>/platform/native/fake/libFakeNative.so)\n"
+    "Environment: QEV_DEVICE_NAME names this device on the event network (default: the host name).\n"
     "Logs go to standard error.\n";
 
 struct Options {
@@ -60,7 +65,10 @@ struct Options {
   long frames = -1;  // -1: until quit
   std::string keys;
   std::string screenshot;
+  std::string shots;
+  std::string exit_at;
   std::string backend_ca;
+  std::string native_library;
   std::string scene;
   std::optional<uint64_t> seed;
   std::string backend_host;
@@ -104,8 +112,12 @@ bool ParseArgs(int argc, char** argv, Options& options) {
       options.keys = argv[++i];
     } else if (arg == "--screenshot" && has_value) {
       options.screenshot = argv[++i];
+    } else if (arg == "--shots" && has_value) {
+      options.shots = argv[++i];
     } else if (arg == "--scene" && has_value) {
       options.scene = argv[++i];
+    } else if (arg == "--exit-at" && has_value) {
+      options.exit_at = argv[++i];
     } else if (arg == "--seed" && has_value) {
       char* end = nullptr;
       const char* text = argv[++i];
@@ -123,6 +135,8 @@ bool ParseArgs(int argc, char** argv, Options& options) {
       }
     } else if (arg == "--backend-ca" && has_value) {
       options.backend_ca = argv[++i];
+    } else if (arg == "--native-library" && has_value) {
+      options.native_library = argv[++i];
     } else {
       platform::Log::Error("unknown or incomplete argument \"" + std::string(arg) + "\"\n" + kUsage);
       return false;
@@ -131,24 +145,58 @@ bool ParseArgs(int argc, char** argv, Options& options) {
   return true;
 }
 
-// Frames with the window paced to 60 a second, or headless as fast as possible.
-void RunLoop(platform::Engine& engine, const Options& options, platform::SdlWindow* window) {
+// Frames with the window paced to 60 a second, or headless as fast as possible; the key script is played into the
+// scripted input and its screenshots written as they fall due. False when the script failed or a screenshot could
+// not be written.
+bool RunLoop(platform::Engine& engine, const Options& options, platform::SdlWindow* window,
+             qev::KeyScriptPlayer& script, platform::RenderBackend& renderer) {
   constexpr double kFrame = 1.0 / 60.0;
   const bool paced = !options.headless;
   platform::RealClock clock;
   double last = clock.Now();
+  bool ok = true;
   for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
     if (window) window->PumpEvents(engine);
     if (engine.QuitRequested()) break;
-    if (!paced) {
-      engine.RunFrame(kFrame);
-      continue;
+    if (!script.BeforeFrame(engine, clock.Now())) {
+      platform::Log::Error("qev: " + script.Failure());
+      return false;
     }
     const double now = clock.Now();
-    engine.RunFrame(std::min(now - last, 0.1));  // a long stall must not become a burst of fixed steps
+    // A long stall must not become a burst of fixed steps.
+    engine.RunFrame(paced ? std::min(now - last, 0.1) : kFrame);
     last = now;
+    for (const std::string& name : script.ShotsDue(engine.Time().frame)) {
+      const std::filesystem::path file =
+          (options.shots.empty() ? std::filesystem::path() : std::filesystem::path(options.shots)) / (name + ".png");
+      std::string error;
+      if (renderer.SaveScreenshot(file.string(), error)) {
+        platform::Log::Info("qev: screenshot \"" + name + "\" written to " + file.string());
+      } else {
+        platform::Log::Error("qev: screenshot \"" + name + "\": " + error);
+        ok = false;
+      }
+    }
+    if (!options.exit_at.empty() && engine.ActiveScene().Name() == options.exit_at) {
+      platform::Log::Info("qev: \"" + options.exit_at + "\" is active; stopping");
+      break;
+    }
+    if (!paced) continue;
     const double spare = kFrame - (clock.Now() - now);
     if (spare > 0) std::this_thread::sleep_for(std::chrono::duration<double>(spare));
+  }
+  return ok;
+}
+
+// Lets what the backend requests still have under way (a quit, the frame limit) end before the engine goes: their
+// answers come back to the main queue, which is run without a frame. Waits at most the requests' own time-out.
+void FinishPendingWork(platform::Engine& engine) {
+  constexpr auto kLongest = std::chrono::seconds(6);
+  const auto until = std::chrono::steady_clock::now() + kLongest;
+  for (int quiet = 0; quiet < 3 && std::chrono::steady_clock::now() < until;) {
+    const bool idle = engine.Workers().WaitIdle(std::chrono::milliseconds(100));
+    if (engine.MainQueue().Drain() > 0) quiet = 0;
+    else if (idle) ++quiet;
   }
 }
 
@@ -169,21 +217,39 @@ int main(int argc, char** argv) {
     }
     BackendSettings::SetCaFile(std::filesystem::absolute(options.backend_ca, ec).string());
   }
+  if (!options.native_library.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(options.native_library, ec)) {
+      platform::Log::Error("qev: --native-library: no such file \"" + options.native_library + "\"");
+      return 2;
+    }
+    platform::native::NativeLibrary::SetPath(std::filesystem::absolute(options.native_library, ec));
+  }
   if (!options.backend_host.empty()) {
     BackendSettings::SetHost(options.backend_host);
     BackendSettings::SetPort(options.backend_port);
   }
   platform::Log::Info("qev: backend " + BackendSettings::Origin());
   if (options.seed) platform::Random::Global().Seed(*options.seed);
-  platform::ScriptedInput script;
-  if (std::string error; !options.keys.empty() && !qev::ParseKeyScript(options.keys, script, error)) {
-    platform::Log::Error(error);
+  std::string script_error;
+  std::optional<qev::KeyScript> key_script = qev::KeyScript::Parse(options.keys, script_error);
+  if (!key_script) {
+    platform::Log::Error(script_error);
     return 2;
   }
+  if (!options.shots.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.shots, ec);
+    if (ec) {
+      platform::Log::Error("qev: --shots: cannot make the folder \"" + options.shots + "\": " + ec.message());
+      return 2;
+    }
+  }
+  const bool draws_offscreen = !options.screenshot.empty() || key_script->HasShots();
 
   // The window (or the offscreen surface a headless screenshot needs) comes first: it sets the screen size.
   std::unique_ptr<platform::SdlWindow> window;
-  if (!options.headless || !options.screenshot.empty()) {
+  if (!options.headless || draws_offscreen) {
     std::string error;
     window = platform::SdlWindow::Open({"qev", 1280, 720, options.headless}, error);
     if (!window) {
@@ -199,28 +265,28 @@ int main(int argc, char** argv) {
   }
 
   platform::Engine engine;
+  platform::ScriptedInput script;
   engine.GetInput().AddSource(&script);
   platform::NullRenderer null_renderer;
   platform::RenderBackend& renderer = window ? static_cast<platform::RenderBackend&>(*window) : null_renderer;
   platform::ScopedConnection render = platform::AttachRenderer(engine, renderer);
-  qev::RegisterDemoScene(engine);
-  qev::RegisterKitDemo(engine);
-  CorvixEngine::RegisterComponents();
-  RootScene::RegisterShellComponents();
+  qev::SetUpApplication(engine);
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
   const qev::HostWiring host(engine, options.headless, window.get());
   NavigatorMenu::BeforeSceneLoad();  // the persistent menu canvas, before the first scene
-  const std::string first_scene = options.scene.empty() ? qev::kDemoSceneName : options.scene;
+  qev::PrepareEventNetwork(engine);
+  const std::string first_scene = options.scene.empty() ? qev::kFirstScene : options.scene;
   // The first scene is active in the first frame, before anything starts (the menu reads its name then).
-  if (!engine.LoadSceneImmediate(first_scene)) {
+  if (!qev::PrepareFirstScene(engine, first_scene) || !engine.LoadSceneImmediate(first_scene)) {
     platform::Log::Error("qev: --scene: no scene named \"" + first_scene + "\"");
     return 2;
   }
 
-  RunLoop(engine, options, window.get());
+  qev::KeyScriptPlayer player(std::move(*key_script), script);
+  int status = RunLoop(engine, options, window.get(), player, renderer) ? 0 : 1;
   platform::Log::Info("qev: ran " + std::to_string(engine.Time().frame) + " frames");
+  FinishPendingWork(engine);
 
-  int status = 0;
   if (!options.screenshot.empty()) {
     std::string error;
     if (renderer.SaveScreenshot(options.screenshot, error)) {

@@ -54,8 +54,7 @@ std::optional<std::string> StaticFilePath(std::string_view www_root, std::string
   if (!raw_url.starts_with("/static/")) return std::nullopt;
   // The URL is a file name as it stands, but no spelling of it may step outside the folder: decoded escapes are
   // held to the same rules as the raw text.
-  if (HasUnsafeSegment(raw_url) || HasUnsafeSegment(platform::text::PercentDecodeLenient(raw_url)))
-    return std::nullopt;
+  if (HasUnsafeSegment(raw_url) || HasUnsafeSegment(platform::text::PercentDecodeLenient(raw_url))) return std::nullopt;
   std::string path = std::string(www_root) + std::string(raw_url);
   if (!platform::PackagedFiles::IsAllowedPath(path)) return std::nullopt;
   return path;
@@ -123,6 +122,7 @@ void EmbeddedWebServer::OnEnable() {
   net::HttpListenerConfig config;
   config.port = static_cast<uint16_t>(_port);
   config.address = _bind_address;
+  config.max_body_bytes = kMaxBodyBytes;
   _http_listener = std::make_unique<net::HttpListener>(config);
   std::string error;
   if (_http_listener->Start(&error) != net::ListenResult::Started) {
@@ -148,23 +148,18 @@ void EmbeddedWebServer::Handle(net::PendingRequest& pending) {
   const std::string& raw_url = pending.Request().raw_url;
   try {
     switch (web::RouteOf(raw_url)) {
-      case web::Route::Index:
-        ServeIndex(pending);
-        break;
-      case web::Route::Static:
-        ServeStatic(pending);
-        break;
+      case web::Route::Index: ServeIndex(pending); break;
+      case web::Route::Static: ServeStatic(pending); break;
       case web::Route::Pull:
         pending.Answer(Status(200, web::EncodePullQueue(_push_data)));
         _push_data.clear();
         break;
-      case web::Route::Push:
-        ServePush(pending);
-        break;
-      case web::Route::NotFound:
-        pending.Answer(Status(404));
-        break;
+      case web::Route::Push: ServePush(pending); break;
+      case web::Route::NotFound: pending.Answer(Status(404)); break;
     }
+  } catch (const BadRequest& e) {
+    platform::Log::Warning(fmt::format("EmbeddedWebServer: {0} refused: {1}", raw_url, e.what()));
+    pending.Answer(Status(400));
   } catch (const std::exception& e) {
     platform::Log::Error(fmt::format("EmbeddedWebServer: {0} failed: {1}", raw_url, e.what()));
     pending.Answer(Status(500));

@@ -11,14 +11,19 @@
 //                            that would leave the web folder (".." or "." segments, also percent-escaped, empty
 //                            segments, backslashes, NUL); 500 for a missing file
 //   "/pull"                  200, the queue as a JSON array of strings (plain ASCII); the queue is emptied
-//   "/push", "/push?..."     200 when a listener slot is in use, else 500
+//   "/push", "/push?..."     200 when a listener slot is in use, else 500; 400 when the listener refuses the
+//                            request (BadRequest)
+// Request bodies are capped at kMaxBodyBytes (413 above it, from the listener): the largest a phone page sends is a
+// handwriting message.
 //   anything else            404
 // A failure while a request is handled (a missing file, a listener that throws) is logged as an error and an
 // answer not yet sent becomes 500; the server goes on with the next request.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,9 +41,17 @@ template <typename Arg>
 class ListenerSlot {
  public:
   using Callback = std::function<void(Arg)>;
-  void AddListener(Callback callback) {
-    callbacks_.push_back(std::move(callback));
+  using ListenerId = uint64_t;
+  // Returns the id that removes this callback again.
+  ListenerId AddListener(Callback callback) {
+    callbacks_.push_back({next_id_, std::move(callback)});
     hasListener = true;
+    return next_id_++;
+  }
+  // Removes one callback (nothing when it is gone already); the slot is unused once none is left.
+  void RemoveListener(ListenerId id) {
+    std::erase_if(callbacks_, [id](const Entry& e) { return e.id == id; });
+    hasListener = !callbacks_.empty();
   }
   void RemoveAllListeners() {
     callbacks_.clear();
@@ -46,12 +59,23 @@ class ListenerSlot {
   }
   void Invoke(Arg arg) const {
     const auto calls = callbacks_;  // a callback may change the slot
-    for (const auto& call : calls) call(arg);
+    for (const auto& call : calls) call.callback(arg);
   }
   bool hasListener = false;
 
  private:
-  std::vector<Callback> callbacks_;
+  struct Entry {
+    ListenerId id;
+    Callback callback;
+  };
+  std::vector<Entry> callbacks_;
+  ListenerId next_id_ = 1;
+};
+
+// Thrown by a listener that refuses what a phone sent: the phone is answered 400 and the reason is logged.
+class BadRequest : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 class EmbeddedWebServer : public platform::Component {
@@ -71,8 +95,9 @@ class EmbeddedWebServer : public platform::Component {
   };
 
   static constexpr int kDefaultPort = 12480;
+  static constexpr size_t kMaxBodyBytes = 256 * 1024;
 
-  int _port = kDefaultPort;  // 0: any free port (see Port())
+  int _port = kDefaultPort;               // 0: any free port (see Port())
   std::string _bind_address = "0.0.0.0";  // all interfaces
   std::string _www_root = "www";
   std::string _index = "simple.html";

@@ -127,6 +127,8 @@ class CacheHelper {
   // ---- per-user key data (main thread; deliveries on the main thread)
   static platform::Observable<std::string> LoadData(const std::string& key, int force_update);
   static platform::Observable<int> SaveData(const std::string& key, const std::string& data);
+  // The device copy of key's value: what the last load or save left on the device; empty when there is none.
+  static std::string DeviceData(const std::string& key);
   static platform::Task<std::string> LoadData(const std::string& key, std::function<void(const std::string&)> cb_success,
                                               std::function<void(std::exception_ptr)> cb_fail);
   static platform::Task<void> SaveData(const std::string& key, const std::string& value, std::function<void()> cb_success,

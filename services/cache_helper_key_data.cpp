@@ -117,6 +117,8 @@ Observable<std::string> CacheHelper::LoadData(const std::string& key, int force_
   return Observable<>::Return(item.data);
 }
 
+std::string CacheHelper::DeviceData(const std::string& key) { return DeviceCopy(key); }
+
 Observable<int> CacheHelper::SaveData(const std::string& key, const std::string& data) {
   if (!s_session_token)
     return Observable<>::Defer([key, data] {

@@ -7,10 +7,14 @@
 #include "shell/game_answer_part.h"
 #include "shell/ghost_component.h"
 #include "shell/lesson_part_components.h"
+#include "shell/logo.h"
 #include "shell/menu_manager.h"
+#include "shell/navigator_stacker.h"
 #include "shell/next_episode.h"
 #include "shell/play_mode.h"
 #include "shell/progress_bars.h"
+#include "shell/root_scene.h"
+#include "shell/selection_widgets.h"
 #include "shell/single_video.h"
 #include "shell/sound_queue.h"
 
@@ -34,6 +38,14 @@ void RegisterShellComponents() {
   Add<GameAnswerPart>(registry);
   Add<JindutiaoController>(registry);
   Add<JinDuTiao_Controller>(registry);
+  Add<::Logo>(registry);
+  Add<RootScene>(registry);
+  Add<NavigatorStacker>(registry);
+  Add<NavigatorGroup>(registry);
+  Add<::ScrollToSelection>(registry);
+  Add<RandomLoading>(registry);
+  Add<Introduce>(registry);
+  Add<SoundQueueAsync>(registry);
   Add<PlayMode>(registry);
   Add<QEVUtils_1_0::CorGlobal2>(registry);
   Add<QEVUtils_1_0::CorGlobal2_QEV>(registry);

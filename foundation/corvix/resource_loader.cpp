@@ -19,6 +19,7 @@
 #include "platform/core/text.h"
 #include "platform/net/http_client.h"
 #include "platform/net/web_request.h"
+#include "platform/scene/document.h"
 
 namespace CorvixEngine::Tools {
 
@@ -303,6 +304,16 @@ std::shared_ptr<platform::Asset> LoadResource_old(const platform::AssetKind& kin
                                                  ? 0
                                                  : part2.find_last_of('/') + 1);
   return platform::Resources::Load(kind, std::string(part1) + "/" + std::string(platform::StripExtension(file)));
+}
+
+void LoadDocumentAssetsByPath() {
+  platform::SetDocumentAssetLocator(
+      [](const platform::AssetKind& kind, std::string_view path, platform::AssetBundle* origin) {
+        if (auto built_in = platform::Resources::Load(kind, platform::StripExtension(path))) return built_in;
+        if (origin)
+          if (auto own = origin->Load(kind, path)) return own;
+        return LoadResourceByPath(kind, path);
+      });
 }
 
 }  // namespace CorvixEngine::Tools

@@ -90,6 +90,11 @@ std::shared_ptr<T> LoadResourceById(std::string_view id) {
   return path ? LoadResourceByPath<T>(*path) : nullptr;
 }
 
+// Has scene documents and templates find the assets they name as the application does: a built-in resource, else an
+// entry of the document's own bundle (the whole path), else LoadResourceByPath through the bundle filters (course
+// paths such as "common/menu/PY_tongyong2.mp3"). Installs the document asset locator of platform/scene/document.h.
+void LoadDocumentAssetsByPath();
+
 // Logs each cached key, unloads its bundle (with its loaded objects when the flag is set) and empties the cache.
 void UnloadAssetBundles(bool unloadAllLoadedObjects);
 

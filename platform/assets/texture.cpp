@@ -50,6 +50,26 @@ bool Texture::SetRgba(Bytes rgba) {
   return true;
 }
 
+int BytesPerPixel(RawPixelFormat format) {
+  return format == RawPixelFormat::RGB || format == RawPixelFormat::BGR ? 3 : 4;
+}
+
+bool Texture::LoadRawTextureData(const uint8_t* data, size_t size, RawPixelFormat format) {
+  const size_t step = static_cast<size_t>(BytesPerPixel(format));
+  const size_t pixels = static_cast<size_t>(width_) * height_;
+  if (size != pixels * step || (size > 0 && !data)) return false;
+  const bool swap = format == RawPixelFormat::BGRA || format == RawPixelFormat::BGR;
+  const bool alpha = step == 4;
+  uint8_t* out = rgba_.data();
+  for (size_t i = 0; i < pixels; ++i, data += step, out += 4) {
+    out[0] = swap ? data[2] : data[0];
+    out[1] = data[1];
+    out[2] = swap ? data[0] : data[2];
+    out[3] = alpha ? data[3] : 255;
+  }
+  return true;
+}
+
 Color Texture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_ || rgba_.empty()) return Color::Clear();
   const uint8_t* p = &rgba_[4 * (static_cast<size_t>(y) * width_ + x)];

@@ -13,6 +13,10 @@
 
 namespace platform {
 
+// Byte orders of raw frames (camera pictures): 4 or 3 bytes a pixel, rows top first.
+enum class RawPixelFormat { RGBA, RGB, BGRA, BGR };
+int BytesPerPixel(RawPixelFormat format);
+
 class Texture final : public Asset {
  public:
   // A texture of width x height transparent black pixels; sizes below 0 count as 0.
@@ -26,6 +30,10 @@ class Texture final : public Asset {
   const Bytes& Rgba() const { return rgba_; }
   // Replaces every pixel; false (nothing changed) unless rgba holds exactly 4 * width * height bytes.
   bool SetRgba(Bytes rgba);
+  // Replaces every pixel from a raw frame of the texture's size, converted to RGBA (alpha 255 where the format has
+  // none); false (nothing changed) unless size is width * height * BytesPerPixel(format). The pixels are kept in
+  // place: a texture fed frame after frame allocates nothing. Call Apply afterwards.
+  bool LoadRawTextureData(const uint8_t* data, size_t size, RawPixelFormat format);
   // Out-of-range coordinates read as Color::Clear() and write nothing. Channels are rounded to 1/255.
   Color GetPixel(int x, int y) const;
   void SetPixel(int x, int y, Color color);

@@ -105,9 +105,21 @@ void WorkerPool::Run() {
       if (queue_.empty()) return;
       job = std::move(queue_.front());
       queue_.pop_front();
+      ++running_;
     }
     RunGuarded(job);
+    job = nullptr;  // what the job holds goes before the pool may count as idle
+    {
+      std::lock_guard lock(mutex_);
+      --running_;
+    }
+    idle_.notify_all();
   }
+}
+
+bool WorkerPool::WaitIdle(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, timeout, [this] { return queue_.empty() && running_ == 0; });
 }
 
 WorkerPool& WorkerPool::Shared() {

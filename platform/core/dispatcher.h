@@ -3,6 +3,7 @@
 // the frame) and a fixed pool of worker threads. Dispatcher::Current() tells code where it runs: the main
 // dispatcher on the main thread, nullptr elsewhere (a worker, or a thread of its own).
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -55,6 +56,8 @@ class WorkerPool final : public Dispatcher {
   size_t ThreadCount() const { return threads_.size(); }
   // True on one of this pool's threads.
   bool IsWorkerThread() const;
+  // Waits until no job is queued or running, at most `timeout`; whether the pool went idle. Not from a worker.
+  bool WaitIdle(std::chrono::milliseconds timeout);
   // The pool of the running engine, or a process-wide pool made on first use when no engine runs.
   static WorkerPool& Shared();
   static void SetShared(WorkerPool* pool);
@@ -67,7 +70,9 @@ class WorkerPool final : public Dispatcher {
   void Run();
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable idle_;
   std::deque<Job> queue_;
+  size_t running_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string_view>
 
@@ -41,6 +42,7 @@ DeviceInfo ReadDeviceInfo() {
   DeviceInfo info;
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) == 0) info.name = host;
+  if (const char* named = std::getenv("QEV_DEVICE_NAME"); named && *named) info.name = named;
   std::string machine = FirstLine("/etc/machine-id");
   if (machine.empty()) machine = FirstLine("/var/lib/dbus/machine-id");
   if (machine.empty()) machine = info.name;

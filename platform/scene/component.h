@@ -12,6 +12,8 @@
 //   OnDisable   when disabled, deactivated, destroyed or unloaded with its scene (before OnDestroy).
 //   OnDestroy   once, when destroyed (if Awake ran).
 //   OnApplicationQuit when the application quits.
+// Apart from these, OnBuilt runs once a scene document or template has built the component and read every field of
+// the document, before any creation hook and also for objects built inactive (which wake only when activated).
 // A hook that throws is logged through the unhandled-error sink; the frame goes on.
 // Routines started on a component end when it is disabled or destroyed.
 
@@ -92,6 +94,7 @@ class Component {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationQuit() {}
+  virtual void OnBuilt() {}
 
  private:
   friend class GameObject;

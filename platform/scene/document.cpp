@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/text.h"
 #include "platform/scene/component_registry.h"
+#include "platform/scene/lifecycle.h"
 #include "platform/scene/engine.h"
 
 namespace platform {
@@ -355,7 +356,10 @@ class DocumentBuild {
   }
 
   void ApplyFields() {
+    std::vector<Handle<Component>> built;
+    built.reserve(pending_.size());
     for (const Pending& p : pending_) {
+      built.push_back(p.component->SelfHandle());
       p.context->PushPlace(ObjectPlace(p.object_path));
       p.context->PushPlace("component \"" + p.type->name + "\"");
       FieldReader reader(*p.context, DocValue(p.fields));
@@ -366,6 +370,8 @@ class DocumentBuild {
       if (!p.enabled) p.component->SetEnabled(false);
     }
     pending_.clear();
+    for (const Handle<Component>& c : built)
+      if (c) Lifecycle::Built(*c.Get());
   }
 
  private:
@@ -591,6 +597,31 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(AssetSource source, std::s
   if (!data) return nullptr;
   return std::shared_ptr<ObjectTemplate>(
       new ObjectTemplate(std::move(source.name), std::move(source.location), source.bundle, std::move(data)));
+}
+
+std::shared_ptr<ObjectTemplate> ObjectTemplate::Part(std::string_view path) const {
+  if (!data_) return nullptr;
+  const Json* node = &data_->Objects().at(0);
+  for (size_t start = 0; start < path.size();) {
+    const size_t slash = std::min(path.find('/', start), path.size());
+    const std::string_view name = path.substr(start, slash - start);
+    start = slash + 1;
+    const auto children = node->find("children");
+    if (children == node->end() || !children->is_array()) return nullptr;
+    const Json* next = nullptr;
+    for (const Json& child : *children)
+      if (child.is_object() && child.value("name", std::string("GameObject")) == name) {
+        next = &child;
+        break;
+      }
+    if (!next) return nullptr;
+    node = next;
+  }
+  if (node->contains("template")) return nullptr;
+  auto data = std::make_shared<DocumentData>();
+  data->root = Json{{"objects", Json::array({*node})}};
+  const std::string part = path.empty() ? std::string() : "/" + std::string(path);
+  return std::shared_ptr<ObjectTemplate>(new ObjectTemplate(Name() + part, location_ + part, bundle_, std::move(data)));
 }
 
 GameObject* DocumentBuild::Instantiate(const ObjectTemplate& object_template, GameObject* parent, Placement placement,

@@ -77,6 +77,11 @@ class ObjectTemplate final : public Document {
  public:
   static const AssetKind& Kind();  // ".prefab"
   static std::shared_ptr<ObjectTemplate> Parse(AssetSource source, std::string& error);
+  // A template of one part of this one: the object at `path` below the root (names joined by "/", the first of
+  // equal siblings; "" is the root) with its subtree as designed, to make more of that part. Its object paths start
+  // at the part's own root, so it suits parts whose fields name no objects. nullptr when the path names no object
+  // written out in the template (an instance of another template does not count) or the template is unloaded.
+  std::shared_ptr<ObjectTemplate> Part(std::string_view path) const;
 
  private:
   using Document::Document;

@@ -101,22 +101,36 @@ void Lifecycle::Activate(Component& c) {
   Enable(c);
 }
 
+namespace {
+
+// Sets active-in-hierarchy below (and including) object and lists the objects that changed, parents first.
+void MarkActive(GameObject& object, bool parent_active, std::vector<Handle<GameObject>>& changed) {
+  const bool now = parent_active && object.ActiveSelf();
+  if (now == object.ActiveInHierarchy()) return;
+  Lifecycle::SetActiveInHierarchy(object, now);
+  changed.push_back(object.SelfHandle());
+  for (GameObject* child : object.Children())
+    if (!child->IsDestroyed()) MarkActive(*child, now, changed);
+}
+
+}  // namespace
+
+void Lifecycle::SetActiveInHierarchy(GameObject& object, bool active) { object.active_in_hierarchy_ = active; }
+
 void Lifecycle::RefreshActive(GameObject& object) {
-  const bool parent_active = object.parent_ ? object.parent_->active_in_hierarchy_ : true;
-  const bool now = parent_active && object.active_self_;
-  if (now == object.active_in_hierarchy_) return;
-  object.active_in_hierarchy_ = now;
-  const Handle<GameObject> self = object.SelfHandle();
-  for (Component* c : object.AllComponents()) {
-    if (!self) return;
-    if (now)
-      Activate(*c);
-    else
-      Disable(*c);
-  }
-  for (GameObject* child : object.Children()) {
-    if (!self) return;
-    if (!child->IsDestroyed()) RefreshActive(*child);
+  // The whole subtree changes state before any hook runs, so a component enabled with its object sees its
+  // children active (and one disabled sees them inactive), as they are once the change is done.
+  std::vector<Handle<GameObject>> changed;
+  MarkActive(object, object.parent_ ? object.parent_->active_in_hierarchy_ : true, changed);
+  for (const Handle<GameObject>& handle : changed) {
+    GameObject* o = handle.Get();
+    if (!o) continue;
+    const bool now = o->active_in_hierarchy_;  // as it is now: a hook that ran meanwhile may have changed it again
+    for (Component* c : o->AllComponents()) {
+      if (!handle) break;
+      if (now) Activate(*c);
+      else Disable(*c);
+    }
   }
 }
 

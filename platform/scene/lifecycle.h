@@ -20,12 +20,14 @@ struct Lifecycle {
     }
   }
   static void Awake(Component& c);
+  static void Built(Component& c) { Call(c, &Component::OnBuilt); }
   static void Enable(Component& c);
   static void Disable(Component& c);
   // Awake and enable now, or at the end of the open construction batch.
   static void Activate(Component& c);
   // Recomputes active-in-hierarchy below (and including) object and runs enable/disable hooks for changes.
   static void RefreshActive(GameObject& object);
+  static void SetActiveInHierarchy(GameObject& object, bool active);
   // Disables every component of the trees, then destroys them (OnDestroy, dead handles) and moves the roots out of
   // the tree into the engine's graveyard.
   static void DestroyTrees(const std::vector<GameObject*>& roots);

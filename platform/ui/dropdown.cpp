@@ -5,6 +5,7 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 
 namespace platform {
 
@@ -92,7 +93,9 @@ void Dropdown::Show() {
   list->AddComponent<Image>()->color = Color::White();
   for (size_t i = 0; i < options.size(); ++i) {
     GameObject* item = e.CreateObject("Item " + std::to_string(i), list);
-    AddRect(*item, {0, 1})->Place({0, 1}, {0, -item_height * static_cast<float>(i)}, {width, item_height});
+    // Centred: the remote's focus and a click on an entry's own position land inside it, not on a shared edge.
+    AddRect(*item, {0.5f, 0.5f})
+        ->Place({0, 1}, {width / 2, -item_height * (static_cast<float>(i) + 0.5f)}, {width, item_height});
     item->AddComponent<Image>()->color = static_cast<int>(i) == value_ ? Color{0.85f, 0.9f, 1, 1} : Color::White();
     auto* button = item->AddComponent<Button>();
     const int index = static_cast<int>(i);
@@ -109,9 +112,15 @@ void Dropdown::Show() {
     text->font_size = static_cast<int>(item_height * 0.6f);
   }
   list_ = list->SelfHandle();
+  on_opened.Invoke();
 }
 
 void Dropdown::Hide() {
+  // A choice made with the keys leaves the selection on the drop-down, not on an entry about to go.
+  if (EventSystem* events = EventSystem::Current(); events && list_) {
+    GameObject* selected = events->CurrentSelectedGameObject();
+    if (selected && selected->IsChildOf(list_.Get())) Select();
+  }
   // Hidden at once: destruction waits for the end of the frame, and the list must not take another click.
   for (GameObject* o : {list_.Get(), blocker_.Get()})
     if (o) {

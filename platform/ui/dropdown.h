@@ -1,7 +1,8 @@
 #pragma once
 // A drop-down: a caption showing the chosen option and, when clicked, a list of the options over the rest of the
 // canvas (with a full-screen blocker behind it that closes the list). Options and the value are reachable from code;
-// on_value_changed reports the chosen index when it changes. Main thread only.
+// on_value_changed reports the chosen index when it changes; on_opened fires once the list is shown, its entries in
+// place (ListItems), so scenes can put the remote's focus on them. Main thread only.
 
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@ class Dropdown : public Selectable, public PointerClickHandler, public SubmitHan
   Handle<Image> caption_image;
   float item_height = 40.0f;  // canvas units of a list entry
   UiEvent<int> on_value_changed;
+  UiEvent<> on_opened;
 
   template <typename V>
   void Describe(V& v) {
@@ -38,6 +40,7 @@ class Dropdown : public Selectable, public PointerClickHandler, public SubmitHan
     v.Field("caption_image", caption_image);
     v.Field("item_height", item_height);
     v.Field("on_value_changed", on_value_changed);
+    v.Field("on_opened", on_opened);
   }
   std::string TypeName() const override { return "Dropdown"; }
   static MethodTable<Dropdown> Methods();
@@ -52,6 +55,7 @@ class Dropdown : public Selectable, public PointerClickHandler, public SubmitHan
   void RefreshShownValue();
 
   void Show();
+  // Closes the list; when the selection was on one of its entries, the drop-down is selected again.
   void Hide();
   bool IsExpanded() const { return static_cast<bool>(list_); }
   // The list entry buttons while expanded, in option order.

@@ -38,6 +38,15 @@ class Graphic : public Component {
   // The colour a selectable's transition lays over `color` (multiplied); left white by everything else.
   Color transition_tint = Color::White();
 
+  // This element's own overrides of material properties: setting a texture here changes this element only, also
+  // when `material` is shared with others.
+  MaterialPropertyBlock& Properties() { return properties_; }
+  const MaterialPropertyBlock& Properties() const { return properties_; }
+  // The texture property `name` as this element draws it: its own override, else the material's; nullptr.
+  std::shared_ptr<Texture> MaterialTexture(const std::string& name = Material::kMainTexture) const {
+    return ResolveTexture(material.get(), properties_, name);
+  }
+
   RectTransform* GetRect() const { return GetComponent<RectTransform>(); }
   // The nearest canvas at or above the object; nullptr when there is none.
   Canvas* GetCanvas() const;
@@ -47,6 +56,9 @@ class Graphic : public Component {
   bool Raycast(Vec2 screen, const Camera* camera) const;
   // Geometry in the rectangle's local space. Text draws through the render layer's fonts and builds none.
   virtual void BuildMesh(Mesh& out) const;
+
+ private:
+  MaterialPropertyBlock properties_;
 };
 
 enum class ImageType { Simple, Filled };

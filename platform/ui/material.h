@@ -49,6 +49,9 @@ class MaterialProperties {
 // Shared by every renderer that holds it; a change shows on all of them.
 class Material : public MaterialProperties {
  public:
+  // The property shaders draw as the main picture.
+  static constexpr const char* kMainTexture = "_MainTex";
+
   explicit Material(std::string shader = "Default") : shader_(std::move(shader)) {}
   const std::string& Shader() const { return shader_; }
   template <typename V>

@@ -61,7 +61,7 @@ void RectTransform::SetAnchoredPosition(Vec2 position) {
   Apply();
 }
 
-void RectTransform::Awake() {
+void RectTransform::PlaceFromDocument() {
   if (!document_anchored_) return;
   SetAnchoredPosition(*document_anchored_);
   document_anchored_.reset();

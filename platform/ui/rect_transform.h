@@ -61,14 +61,18 @@ class RectTransform : public Component {
   void Refresh();
 
  protected:
-  // Places the object at the anchored position a document gave.
-  void Awake() override;
+  // Places the object at the anchored position a document gave: once built, so that the rectangles of objects built
+  // inactive have their place before they wake (a parent that measures its children when it is enabled sees them
+  // placed), else when it wakes.
+  void OnBuilt() override { PlaceFromDocument(); }
+  void Awake() override { PlaceFromDocument(); }
 
  private:
   Vec2 AnchorReference() const;
   // Takes the anchored position from the object when something else moved it.
   void Sync() const;
   void Apply();
+  void PlaceFromDocument();
   mutable Vec2 anchored_;
   mutable bool synced_ = false;
   Vec2 written_;  // the local position last written

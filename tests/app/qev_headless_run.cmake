@@ -1,7 +1,8 @@
 # Runs qev headless with a key script that confirms the menu's intro dialog over the demo scene, then presses the
 # second demo button, and checks the log and the PNG.
 file(REMOVE ${OUT})
-execute_process(COMMAND ${QEV} --headless --frames 120 --keys "20:Return,40:RightArrow,70:Return" --screenshot ${OUT}
+execute_process(COMMAND ${QEV} --headless --scene Demo --frames 120 --keys "20:Return,40:RightArrow,70:Return"
+                        --screenshot ${OUT}
                 RESULT_VARIABLE status ERROR_VARIABLE log OUTPUT_VARIABLE out TIMEOUT 120)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "qev exited with ${status}:\n${log}")

@@ -10,49 +10,21 @@
 #include <optional>
 #include <thread>
 
-#include "platform/core/child_process.h"
 #include "platform/net/http_listener.h"
 #include "platform/testing/content.h"
+#include "platform/testing/headless_chromium.h"
 #include "platform/testing/temp_folder.h"
 #include "tests/navigation/server_fixture.h"
 
 namespace nav_test {
 namespace {
 
-std::string FindChromium() {
-  for (const char* candidate : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
-    if (::access(candidate, X_OK) == 0) return candidate;
-  return {};
-}
+using platform::testing::FindChromium;
 
-// The DOM headless Chromium leaves of the page at `url` after two seconds of the page's time; `serve` runs
-// between looks while it works. Nothing when it did not finish within 30 s.
+// The DOM headless Chromium leaves of the page at `url` after two seconds of the page's time.
 std::optional<std::string> PageAfterTwoSeconds(const std::string& chromium, const std::string& url,
                                                const std::function<void()>& serve) {
-  platform::testing::TempFolder profile;
-  std::vector<std::string> argv = {chromium,
-                                   "--headless",
-                                   "--disable-gpu",
-                                   "--disable-quic",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--disable-dev-shm-usage",
-                                   "--user-data-dir=" + profile.Path().string(),
-                                   "--virtual-time-budget=2000",
-                                   "--dump-dom"};
-  if (::geteuid() == 0) argv.push_back("--no-sandbox");
-  argv.push_back(url);
-
-  platform::ChildProcess browser({.arguments = argv, .errors = platform::ChildOutput::Discard});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!browser.TryWait() && std::chrono::steady_clock::now() < deadline) {
-    serve();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (!browser.TryWait()) return std::nullopt;
-  return browser.Output();
+  return platform::testing::PageDomAfter(chromium, url, 2000, serve);
 }
 
 TEST(PhoneLinkEndToEnd, PageJoinsPullsTheQueueAndPushesAnOp) {
@@ -104,6 +76,7 @@ TEST(PhoneLinkEndToEnd, APollThatGetsNoQueueIsShownAndPushesNothing) {
     platform::net::HttpListener listener({.port = 0, .address = "127.0.0.1"});
     ASSERT_EQ(listener.Start(), platform::net::ListenResult::Started);
     std::vector<std::string> pushes;
+    int scripts_served = 0;
     auto serve = [&] {
       while (auto pending = listener.Poll()) {
         const std::string& url = pending->Request().raw_url;
@@ -112,7 +85,8 @@ TEST(PhoneLinkEndToEnd, APollThatGetsNoQueueIsShownAndPushesNothing) {
           pending->Answer({.status = 200, .content_type = "", .body = ReadContent("www/simple.html")});
         } else if (url.starts_with("/static/")) {
           pending->Answer({.status = 200, .content_type = "", .body = ReadContent("www" + url)});
-          if (c.pull_status == 0 && url == "/static/phone.js") listener.Stop();
+          if (url.ends_with(".js")) ++scripts_served;
+          if (c.pull_status == 0 && scripts_served == 2) listener.Stop();  // link.js and phone.js
         } else if (url == "/pull") {
           pending->Answer({.status = c.pull_status, .content_type = "", .body = c.pull_body});
         } else {

@@ -64,9 +64,9 @@ TEST(ServerRoutes, PushWithoutAnyListenerIs500) {
 
 TEST(ServerStatic, NoSpellingOfTheUrlLeavesTheWebFolder) {
   const char* refused[] = {
-      "/static/../secret",       "/static/a/../../x", "/static/%2e%2e/secret", "/static/%2E%2E%2Fsecret",
-      "/static/..%5csecret",     "/static/a\\b",      "/static/a%00b",         "/static//etc/passwd",
-      "/static/./phone.css",     "/static/",          "/static/%2fetc/passwd",
+      "/static/../secret",   "/static/a/../../x", "/static/%2e%2e/secret", "/static/%2E%2E%2Fsecret",
+      "/static/..%5csecret", "/static/a\\b",      "/static/a%00b",         "/static//etc/passwd",
+      "/static/./phone.css", "/static/",          "/static/%2fetc/passwd",
   };
   for (const char* url : refused) EXPECT_EQ(StaticFilePath("www", url), std::nullopt) << url;
   EXPECT_EQ(StaticFilePath("www", "/static/app.js"), "www/static/app.js");
@@ -99,7 +99,8 @@ TEST(ServerPull, EscapesOfEveryKind) {
   EXPECT_EQ(EncodePullQueue({}), "[]");
   EXPECT_EQ(EncodePullQueue({std::string("q\"b\\/"), std::nullopt, std::string("")}), "[\"q\\\"b\\\\/\",null,\"\"]");
   EXPECT_EQ(EncodePullQueue({std::string("\b\t\n\f\r\x01\x7f")}), "[\"\\b\\t\\n\\f\\r\\u0001\\u007F\"]");
-  EXPECT_EQ(EncodePullQueue({std::string("\xF0\x9F\x98\x80")}), "[\"\\uD83D\\uDE00\"]") << "two escapes outside the BMP";
+  EXPECT_EQ(EncodePullQueue({std::string("\xF0\x9F\x98\x80")}), "[\"\\uD83D\\uDE00\"]")
+      << "two escapes outside the BMP";
   EXPECT_EQ(EncodePullQueue({std::string("[1,\"x\"]")}), "[\"[1,\\\"x\\\"]\"]");
 }
 
@@ -112,7 +113,7 @@ TEST(ServerPush, OpsReachTheSimpleListenerInOrderDecodedTwice) {
       {"op=x&op=y", {"x", "y"}},
       {"op=a%252Bb", {"a+b"}},
       {"op=a%2Bb", {"a b"}},
-      {"op=%25zz", {"%zz"}},             // a malformed second escape is kept
+      {"op=%25zz", {"%zz"}},                // a malformed second escape is kept
       {"op=%25E4%25BD", {"\xEF\xBF\xBD"}},  // cut-off UTF-8 becomes U+FFFD
       {"other=1", {}},
       {"op=", {""}},
@@ -158,7 +159,7 @@ TEST(ServerJoined, IndexNotifiesOnlyTheSimpleSlotWhenBothAreSet) {
 TEST(ServerJoined, MissingPageIs500WithoutNotice) {
   ServerFixture f;
   auto& simple = f.RecordSimple();
-  f.server->_index = "write_pinyin.html";
+  f.server->_index = "no_such_page.html";
   EXPECT_EQ(f.Get("/").status, 500);
   EXPECT_TRUE(simple.empty());
 }
@@ -176,11 +177,35 @@ TEST(ServerFailures, ListenerThatThrowsGives500AndTheServerGoesOn) {
   EXPECT_EQ(f.Get("/").status, 200) << "the page was sent before the notice failed";
 }
 
+TEST(ServerFailures, ListenerThatRefusesGives400AndTheServerGoesOn) {
+  ServerFixture f;
+  f.server->_complex_handler.AddListener([](const platform::net::ListenerRequest* r) {
+    if (r && r->body == "bad") throw QEVUtils_1_0::BadRequest("not a message");
+  });
+  EXPECT_EQ(f.Get("/push", "POST", "bad").status, 400);
+  EXPECT_TRUE(f.h.log().Contains("not a message"));
+  EXPECT_EQ(f.Get("/push", "POST", "good").status, 200);
+}
+
+TEST(ServerListeners, RemovingOneListenerKeepsTheOthersAndTheLastFreesTheSlot) {
+  QEVUtils_1_0::EmbeddedWebServer::ComplexEvent slot;
+  std::vector<int> calls;
+  const auto first = slot.AddListener([&](const platform::net::ListenerRequest*) { calls.push_back(1); });
+  const auto second = slot.AddListener([&](const platform::net::ListenerRequest*) { calls.push_back(2); });
+  slot.RemoveListener(first);
+  slot.Invoke(nullptr);
+  EXPECT_EQ(calls, std::vector<int>{2});
+  EXPECT_TRUE(slot.hasListener);
+  slot.RemoveListener(first);  // gone already: nothing
+  slot.RemoveListener(second);
+  EXPECT_FALSE(slot.hasListener);
+}
+
 TEST(ServerFailures, OversizedBodyIsRefusedWithoutReachingTheFrame) {
   ServerFixture f;
   int calls = 0;
   f.server->_complex_handler.AddListener([&](const platform::net::ListenerRequest*) { ++calls; });
-  EXPECT_EQ(f.Get("/push", "POST", std::string(200 * 1024, 'x')).status, 413);
+  EXPECT_EQ(f.Get("/push", "POST", std::string(QEVUtils_1_0::EmbeddedWebServer::kMaxBodyBytes + 1, 'x')).status, 413);
   EXPECT_EQ(calls, 0);
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,14 @@
 #include "tools/backend/launcher.h"
 
 namespace services_test {
+
+// Under the thread sanitizer the backend (a child that inherits the environment) is no part of what is checked:
+// its HTTP library is not instrumented, so its process keeps quiet. Call before the backend starts.
+inline void QuietBackendUnderThreadSanitizer() {
+#if defined(__SANITIZE_THREAD__)
+  setenv("TSAN_OPTIONS", "report_bugs=0 halt_on_error=0", 1);
+#endif
+}
 
 // What a single-value stream ended with.
 template <typename T>

@@ -55,11 +55,7 @@ class RecordingMenu final : public Navigator::IMenu {
 class JumpTest : public services_test::ServicesTest {
  protected:
   static void SetUpTestSuite() {
-#if defined(__SANITIZE_THREAD__)
-    // The backend is no part of what these tests check: its HTTP library is not instrumented, so its process
-    // (a child that inherits the environment) keeps quiet.
-    setenv("TSAN_OPTIONS", "report_bugs=0 halt_on_error=0", 1);
-#endif
+    services_test::QuietBackendUnderThreadSanitizer();
     ServicesTest::SetUpTestSuite();
     shell_test::PackFixtureBundle(backend_->AssetFolder() / shell_test::kBundlePath);
   }

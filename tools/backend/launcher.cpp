@@ -95,6 +95,7 @@ std::string Launcher::Admin(const std::string& method, const std::string& path, 
 void Launcher::SetFaults(const std::string& faults_json) { Admin("POST", "/admin/faults", faults_json); }
 void Launcher::ClearFaults() { Admin("DELETE", "/admin/faults", ""); }
 std::string Launcher::Uploads() { return Admin("GET", "/admin/uploads", ""); }
+void Launcher::SetNotice(const std::string& text) { Admin("POST", "/admin/notice", text); }
 std::string Launcher::Requests() { return Admin("GET", "/admin/requests", ""); }
 std::string Launcher::WaitingQrSessions() { return Admin("GET", "/admin/qr_sessions", ""); }
 void Launcher::ConfirmQrLogin(const std::string& session) {

@@ -42,6 +42,7 @@ class Launcher {
   // body with its credential texts masked as "***", or null when there was none or it was not JSON.
   std::string Requests();
   void ConfirmQrLogin(const std::string& session);
+  void SetNotice(const std::string& text);  // what check_new answers from now on
   std::string WaitingQrSessions();  // JSON array of the sessions not confirmed yet, oldest first
   // The per-user values, as the backend holds them: tests seed them and read back what the client stored.
   std::optional<std::string> KeyData(int account_id, const std::string& key);  // nullopt: none stored

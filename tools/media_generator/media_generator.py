@@ -9,7 +9,10 @@ what it made under "assets/" into the folder the local backend serves (build/<pr
 Usage:
   media_generator.py --list RECIPE...         prints the outputs of the recipes, one path a line (the build reads
                                               this when it is configured, to know what the generator makes)
-  media_generator.py --out FOLDER RECIPE...   makes the outputs of the recipes below FOLDER
+  media_generator.py --inputs RECIPE...       prints the names of the build's files the recipes draw from, one a
+                                              line (the build makes those first and names them with --input)
+  media_generator.py --out FOLDER [--input NAME=FILE]... RECIPE...
+                                              makes the outputs of the recipes below FOLDER
 
 Adding media: each area has its own recipe file, content/media/<area>.json (menu.json for the in-game menu; the
 course, the games and the kit add theirs), so areas never edit one file. A new recipe file is picked up when the
@@ -34,11 +37,18 @@ same path. Kinds:
   "picture": a PNG drawn with Pillow: "size" [width, height] (pixels), "background" [r, g, b, a] (0 to 255,
              transparent), "shape" ("none", "rect", "round", "circle", "star"), "color" (the shape's fill),
              "outline" (a colour, none), "text", "text_color", "font_size" (pixels), "font" ("cjk": WenQuanYi
-             Micro Hei; "latin": DejaVu Sans, for pinyin with tone marks, which the CJK font draws blank).
+             Micro Hei; "latin": DejaVu Sans, for pinyin with tone marks, which the CJK font draws blank);
+             "lines": polylines drawn over the shape, each {"points": [[x, y], ...] (pixels from the top left),
+             "width" (pixels, 2), "color" (black)};
+             "strokes": a letter drawn from a stroke table the build exports: {"input": the table's name (a JSON
+             object of keys, each a list of strokes, each a list of [x, y] points, y up, baseline 0, letters
+             about 80 high, tall ones 133, descenders to -49), "key", "stroke" (1-based: that stroke in ink and
+             the others faint; 0 or none: the whole key in ink), "color", "faint", "width" (pixels)}; the frame
+             from -62 to 148 fills the picture's height, the key centred across.
   "video": an MP4 test picture with a sine tone made by ffmpeg: "seconds" (3), "size" [width, height] (160 x 90),
            "hertz" (440).
-Voices end in ".mp3", pictures in ".png", videos in ".mp4". A recipe that breaks these rules stops the generator, before anything is
-made, with a message naming the recipe and the entry.
+Voices end in ".mp3", pictures in ".png", videos in ".mp4". A recipe that breaks these rules stops the generator,
+before anything is made, with a message naming the recipe and the entry.
 """
 import json
 import math
@@ -202,6 +212,47 @@ def star_points(w, h, points=5):
     return out
 
 
+def check_points(where, points):
+    if (not isinstance(points, list) or len(points) < 2 or
+            any(not isinstance(p, list) or len(p) != 2 or
+                any(isinstance(v, bool) or not isinstance(v, (int, float)) for v in p) for p in points)):
+        raise RecipeError(f"{where}: a line's \"points\" are two or more [x, y]")
+    return [tuple(p) for p in points]
+
+
+def check_width(where, value, default):
+    value = default if value is None else value
+    if isinstance(value, bool) or not isinstance(value, int) or not 1 <= value <= 256:
+        raise RecipeError(f"{where}: \"width\" is a whole number of pixels from 1 to 256")
+    return value
+
+
+def check_lines(where, lines):
+    if lines is None:
+        return []
+    if not isinstance(lines, list) or any(not isinstance(l, dict) for l in lines):
+        raise RecipeError(f"{where}: \"lines\" is a list of objects")
+    return [{"points": check_points(where, l.get("points")), "width": check_width(where, l.get("width"), 2),
+             "color": colour(where, l.get("color"), (0, 0, 0, 255))} for l in lines]
+
+
+def check_strokes(where, spec):
+    if spec is None:
+        return None
+    if not isinstance(spec, dict):
+        raise RecipeError(f"{where}: \"strokes\" is an object")
+    name, key, stroke = spec.get("input"), spec.get("key"), spec.get("stroke", 0)
+    if not isinstance(name, str) or not name or not all(c.isalnum() or c == "_" for c in name):
+        raise RecipeError(f"{where}: \"strokes\" names its \"input\" with letters, digits and _")
+    if not isinstance(key, str) or not key:
+        raise RecipeError(f"{where}: \"strokes\" needs the \"key\" to draw")
+    if isinstance(stroke, bool) or not isinstance(stroke, int) or stroke < 0:
+        raise RecipeError(f"{where}: \"stroke\" is a stroke number from 1, or 0 for the whole key")
+    return {"input": name, "key": key, "stroke": stroke, "width": check_width(where, spec.get("width"), 10),
+            "color": colour(where, spec.get("color"), (40, 40, 40, 255)),
+            "faint": colour(where, spec.get("faint"), (215, 215, 215, 255))}
+
+
 def check_picture(where, entry):
     spec = entry["picture"]
     if not isinstance(spec, dict):
@@ -223,7 +274,45 @@ def check_picture(where, entry):
             "background": colour(where, spec.get("background"), (0, 0, 0, 0)),
             "color": colour(where, spec.get("color"), (255, 255, 255, 255)),
             "outline": colour(where, spec.get("outline"), None),
-            "text_color": colour(where, spec.get("text_color"), (40, 30, 20, 255))}
+            "text_color": colour(where, spec.get("text_color"), (40, 30, 20, 255)),
+            "lines": check_lines(where, spec.get("lines")),
+            "strokes": check_strokes(where, spec.get("strokes"))}
+
+
+STROKE_FRAME = (-62.0, 148.0)  # table heights the picture's height shows
+
+
+def stroke_pixels(strokes, w, h):
+    """The key's strokes in picture pixels: the frame's height fills the picture, the key centred across."""
+    scale = h / (STROKE_FRAME[1] - STROKE_FRAME[0])
+    xs = [x for stroke in strokes for x, _ in stroke]
+    middle = (min(xs) + max(xs)) / 2 if xs else 0
+    return [[(w / 2 + (x - middle) * scale, (STROKE_FRAME[1] - y) * scale) for x, y in stroke] for stroke in strokes]
+
+
+def draw_polyline(draw, points, width, fill):
+    if len(points) == 2 and math.dist(points[0], points[1]) < width / 2:  # a dot
+        x, y = points[0]
+        draw.ellipse([x - width / 2, y - width / 2, x + width / 2, y + width / 2], fill=fill)
+        return
+    draw.line(points, fill=fill, width=width, joint="curve")
+    for x, y in (points[0], points[-1]):
+        draw.ellipse([x - width / 2, y - width / 2, x + width / 2, y + width / 2], fill=fill)
+
+
+def draw_strokes(draw, spec, w, h):
+    chosen, width = spec["stroke"], spec["width"]
+    strokes = stroke_pixels(spec["paths"], w, h)
+    for index, points in enumerate(strokes, start=1):
+        if chosen and index != chosen:
+            draw_polyline(draw, points, width, spec["faint"])
+    for index, points in enumerate(strokes, start=1):
+        if not chosen or index == chosen:
+            draw_polyline(draw, points, width, spec["color"])
+    if chosen:  # where the stroke begins
+        x, y = strokes[chosen - 1][0]
+        r = width * 0.9
+        draw.ellipse([x - r, y - r, x + r, y + r], fill=(235, 80, 60, 255))
 
 
 def make_picture(where, spec, target, scratch):
@@ -245,6 +334,10 @@ def make_picture(where, spec, target, scratch):
         draw.ellipse(box, fill=fill, outline=outline, width=line)
     elif shape == "star":
         draw.polygon(star_points(w, h), fill=fill, outline=outline)
+    for polyline in spec["lines"]:
+        draw.line(polyline["points"], fill=polyline["color"], width=polyline["width"])
+    if spec["strokes"]:
+        draw_strokes(draw, spec["strokes"], w, h)
     text = spec["text"]
     if text:
         font = ImageFont.truetype(spec["font"], spec["font_size"])
@@ -281,7 +374,41 @@ CHECKS = {"say": check_say, "tone": check_tone, "picture": check_picture, "video
 MAKERS = {"say": make_say, "tone": make_tone, "picture": make_picture, "video": make_video}
 
 
-def generate(out_folder, entries):
+def inputs_of(entries):
+    names = []
+    for _, _, kind, spec in entries:
+        if kind == "picture" and spec["strokes"] and spec["strokes"]["input"] not in names:
+            names.append(spec["strokes"]["input"])
+    return names
+
+
+def resolve_inputs(entries, inputs):
+    """Reads the build's files the pictures draw from and checks every key and stroke, before anything is made."""
+    tables = {}
+    for name in inputs_of(entries):
+        if name not in inputs:
+            raise RecipeError(f"the recipes draw from the input {name!r}, which no --input names")
+        try:
+            with open(inputs[name], encoding="utf-8") as f:
+                tables[name] = json.load(f)
+        except (OSError, ValueError) as e:
+            raise RecipeError(f"input {name!r}: not a readable JSON file: {e}")
+        if not isinstance(tables[name], dict):
+            raise RecipeError(f"input {name!r}: a stroke table is an object of keys")
+    for where, _, kind, spec in entries:
+        strokes = spec.get("strokes") if kind == "picture" else None
+        if not strokes:
+            continue
+        paths = tables[strokes["input"]].get(strokes["key"])
+        if not isinstance(paths, list) or not paths:
+            raise RecipeError(f"{where}: the input {strokes['input']!r} has no key {strokes['key']!r}")
+        if strokes["stroke"] > len(paths):
+            raise RecipeError(f"{where}: {strokes['key']!r} has {len(paths)} strokes, not {strokes['stroke']}")
+        strokes["paths"] = [[(float(x), float(y)) for x, y in stroke] for stroke in paths]
+
+
+def generate(out_folder, entries, inputs=None):
+    resolve_inputs(entries, inputs or {})
     out_folder = pathlib.Path(out_folder)
     with tempfile.TemporaryDirectory(prefix="qev-media-") as scratch_name:
         scratch = pathlib.Path(scratch_name)
@@ -293,21 +420,40 @@ def generate(out_folder, entries):
             os.replace(partial, target)  # a reader never sees half a file
 
 
+def parse_inputs(argv):
+    """The --input NAME=FILE pairs at the front of argv, and the rest."""
+    inputs = {}
+    while len(argv) >= 2 and argv[0] == "--input":
+        name, equals, file = argv[1].partition("=")
+        if not equals or not name or not file:
+            raise RecipeError(f"--input takes NAME=FILE, not {argv[1]!r}")
+        inputs[name] = file
+        argv = argv[2:]
+    return inputs, argv
+
+
 def main(argv):
-    if len(argv) >= 2 and argv[0] == "--list":
-        mode, recipes, out = "list", argv[1:], None
-    elif len(argv) >= 3 and argv[0] == "--out":
-        mode, out, recipes = "make", argv[1], argv[2:]
-    else:
-        print(__doc__.split("\n\n")[1], file=sys.stderr)
-        return 2
+    inputs = {}
     try:
+        if len(argv) >= 2 and argv[0] in ("--list", "--inputs"):
+            mode, recipes, out = argv[0][2:], argv[1:], None
+        elif len(argv) >= 3 and argv[0] == "--out":
+            mode, out = "make", argv[1]
+            inputs, recipes = parse_inputs(argv[2:])
+        else:
+            mode = None
+        if not mode or not recipes:
+            print(__doc__.split("\n\n")[1], file=sys.stderr)
+            return 2
         entries = load_all(recipes)
         if mode == "list":
             for _, path, _, _ in entries:
                 print(path)
+        elif mode == "inputs":
+            for name in inputs_of(entries):
+                print(name)
         else:
-            generate(out, entries)
+            generate(out, entries, inputs)
     except RecipeError as e:
         print(f"media_generator: {e}", file=sys.stderr)
         return 1

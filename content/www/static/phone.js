@@ -3,7 +3,6 @@
 // A page opened as simple.html#autopush=<op> sends that op once after its first successful poll (tests).
 (function () {
   "use strict";
-  var POLL_MS = 500;
   var statusLine = document.getElementById("status");
   var list = document.getElementById("messages");
   var autopush = null;
@@ -25,32 +24,18 @@
       .catch(function () { statusLine.textContent = "offline"; });
   }
 
-  // A poll that reached a server but got no queue from it: the status line says what came instead.
-  function NoQueue(message) { this.message = message; }
-
-  // Only a poll that got the queue counts as connected, and only after one does the page push.
-  function poll() {
-    fetch("/pull", { cache: "no-store" })
-      .then(function (reply) {
-        if (!reply.ok) throw new NoQueue("no answer (" + reply.status + ")");
-        return reply.json().catch(function () { throw new NoQueue("bad answer"); });
-      })
-      .then(function (items) {
-        if (!Array.isArray(items)) throw new NoQueue("bad answer");
-        statusLine.textContent = "connected";
-        items.forEach(show);
-        if (autopush !== null) {
-          var op = autopush;
-          autopush = null;
-          return push(op);
-        }
-      })
-      .catch(function (error) { statusLine.textContent = error instanceof NoQueue ? error.message : "offline"; })
-      .then(function () { setTimeout(poll, POLL_MS); });
+  // Only after a poll that got the queue does the page push.
+  function onQueue(items) {
+    items.forEach(show);
+    if (autopush !== null) {
+      var op = autopush;
+      autopush = null;
+      return push(op);
+    }
   }
 
   Array.prototype.forEach.call(document.querySelectorAll("#buttons button"), function (button) {
     button.addEventListener("click", function () { push(button.getAttribute("data-op")); });
   });
-  poll();
+  PhoneLink.poll(statusLine, onQueue);
 })();

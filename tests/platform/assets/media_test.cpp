@@ -127,5 +127,29 @@ TEST(Texture, CodeCanCreateAndFillOne) {
   EXPECT_TRUE(t.Rgba().empty());
 }
 
+TEST(Texture, RawFramesOfEveryByteOrderBecomeTheSameRgbaPixels) {
+  // Two pixels, orange then translucent blue, in each byte order.
+  const struct {
+    RawPixelFormat format;
+    Bytes frame;
+  } cases[] = {
+      {RawPixelFormat::RGBA, {255, 128, 0, 255, 0, 0, 255, 64}},
+      {RawPixelFormat::BGRA, {0, 128, 255, 255, 255, 0, 0, 64}},
+      {RawPixelFormat::RGB, {255, 128, 0, 0, 0, 255}},
+      {RawPixelFormat::BGR, {0, 128, 255, 255, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    Texture t("frame", 2, 1);
+    const uint8_t* pixels_before = t.Rgba().data();
+    ASSERT_TRUE(t.LoadRawTextureData(c.frame.data(), c.frame.size(), c.format));
+    const uint8_t blue_alpha = c.format == RawPixelFormat::RGBA || c.format == RawPixelFormat::BGRA ? 64 : 255;
+    EXPECT_EQ(t.Rgba(), (Bytes{255, 128, 0, 255, 0, 0, 255, blue_alpha}));
+    EXPECT_EQ(t.Rgba().data(), pixels_before) << "the pixels are converted in place";
+    EXPECT_FALSE(t.LoadRawTextureData(c.frame.data(), c.frame.size() - 1, c.format));
+  }
+  Texture t("frame", 2, 1);
+  EXPECT_FALSE(t.LoadRawTextureData(nullptr, 8, RawPixelFormat::RGBA));
+}
+
 }  // namespace
 }  // namespace platform::testing

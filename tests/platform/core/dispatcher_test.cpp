@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
+
 #include <atomic>
 #include <future>
 #include <stdexcept>
@@ -73,6 +76,23 @@ TEST(WorkerPool, FinishesQueuedJobsBeforeJoining) {
     for (int i = 0; i < 100; ++i) pool.Post([&] { ++done; });
   }
   EXPECT_EQ(done.load(), 100);
+}
+
+TEST(WorkerPool, WaitIdleReturnsOnceNothingIsQueuedOrRunning) {
+  WorkerPool pool(2);
+  EXPECT_TRUE(pool.WaitIdle(std::chrono::milliseconds(0)));
+  std::mutex gate;
+  std::unique_lock hold(gate);
+  std::atomic<int> done{0};
+  for (int i = 0; i < 5; ++i)
+    pool.Post([&] {
+      std::lock_guard pass(gate);
+      ++done;
+    });
+  EXPECT_FALSE(pool.WaitIdle(std::chrono::milliseconds(20))) << "two run, three wait";
+  hold.unlock();
+  EXPECT_TRUE(pool.WaitIdle(std::chrono::seconds(10)));
+  EXPECT_EQ(done.load(), 5);
 }
 
 }  // namespace

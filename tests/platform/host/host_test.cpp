@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "platform/core/log.h"
@@ -204,6 +205,15 @@ TEST(DeviceInfo, DescribesThisMachineWithAStableHashedIdentifier) {
   EXPECT_FALSE(info.model.empty());
   EXPECT_GT(info.memory_mb, 0);
   EXPECT_TRUE(info.operating_system.starts_with("Linux"));
+}
+
+TEST(DeviceInfo, TheNameCanBeGivenForDevicesSharingOneMachine) {
+  const std::string host_name = ReadDeviceInfo().name;
+  setenv("QEV_DEVICE_NAME", "board-2", 1);
+  EXPECT_EQ(ReadDeviceInfo().name, "board-2");
+  setenv("QEV_DEVICE_NAME", "", 1);
+  EXPECT_EQ(ReadDeviceInfo().name, host_name);
+  unsetenv("QEV_DEVICE_NAME");
 }
 
 }  // namespace

@@ -382,6 +382,32 @@ TEST_F(Templates, PlacementKeepsLocalOrWorldValuesOrResetsThem) {
   EXPECT_EQ(root->GetScene(), &h.engine().ActiveScene());
 }
 
+TEST_F(Templates, APartOfATemplateMakesMoreOfThatPartAsDesigned) {
+  const std::string text = R"({"objects": [{"name": "Card", "children": [
+      {"name": "Row", "children": [
+        {"name": "Slot", "position": [5, 0, 0], "components": [{"type": "sample.Counter", "fields": {"count": 3}}],
+         "children": [{"name": "Mark"}]},
+        {"name": "Slot", "position": [9, 0, 0]},
+        {"template": "Prefabs/Badge"}]}]}]})";
+  std::string error;
+  auto card = ObjectTemplate::Parse({"Card", "card.prefab", Bytes(text.begin(), text.end()), {}}, error);
+  ASSERT_NE(card, nullptr) << error;
+
+  auto slot = card->Part("Row/Slot");
+  ASSERT_NE(slot, nullptr);
+  GameObject* copy = Instantiate(*slot, parent);
+  EXPECT_EQ(copy->Name(), "Slot");
+  EXPECT_EQ(copy->LocalPosition().x, 5) << "the first of equal siblings";
+  EXPECT_EQ(copy->GetComponent<Counter>()->count, 3);
+  EXPECT_NE(copy->FindChild("Mark"), nullptr);
+  EXPECT_EQ(Instantiate(*card->Part(""), parent)->Name(), "Card");
+
+  EXPECT_EQ(card->Part("Row/Missing"), nullptr);
+  EXPECT_EQ(card->Part("Row/Slot/Mark/Deeper"), nullptr);
+  EXPECT_EQ(card->Part("Row/Badge"), nullptr) << "an instance of another template";
+  EXPECT_TRUE(h.log().Lines(LogLevel::Error).empty());
+}
+
 TEST(EventListInCode, BindingsAreCheckedAgainstTheTablesAndSkipDestroyedTargets) {
   RegisterSampleTypes();
   Journal journal;

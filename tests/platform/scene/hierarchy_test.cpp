@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/testing/headless_engine.h"
 #include "tests/platform/scene/recorder.h"
 
@@ -35,6 +37,30 @@ TEST(Hierarchy, ChildrenByIndexAndNameIncludeHiddenOnes) {
   EXPECT_EQ(a->SiblingIndex(), 1);
   EXPECT_EQ(h.engine().Find("deep"), nullptr);  // inactive
   EXPECT_EQ(h.engine().Find("root/a"), a);
+}
+
+// Notes, when enabled or disabled, which markers below its object are active.
+struct ChildWatcher : Component {
+  std::vector<size_t> seen_on_enable, seen_on_disable;
+  void OnEnable() override { seen_on_enable.push_back(gameObject().GetComponentsInChildren<Marker>().size()); }
+  void OnDisable() override { seen_on_disable.push_back(gameObject().GetComponentsInChildren<Marker>().size()); }
+};
+
+TEST(Hierarchy, AnActivationChangesTheWholeSubtreeBeforeAnyHookRuns) {
+  HeadlessEngine h;
+  GameObject* page = h.engine().CreateObject("page");
+  page->SetActive(false);
+  auto* watcher = page->AddComponent<ChildWatcher>();
+  GameObject* row = h.engine().CreateObject("row", page);
+  row->AddComponent<Marker>();
+  h.engine().CreateObject("cell", row)->AddComponent<Marker>();
+  GameObject* hidden = h.engine().CreateObject("hidden", page);
+  hidden->AddComponent<Marker>();
+  hidden->SetActive(false);
+  page->SetActive(true);
+  EXPECT_EQ(watcher->seen_on_enable, std::vector<size_t>{2}) << "the children are active when the parent enables";
+  page->SetActive(false);
+  EXPECT_EQ(watcher->seen_on_disable, std::vector<size_t>{0});
 }
 
 TEST(Hierarchy, ReparentingKeepsWorldPlacementOrLocalValues) {

@@ -195,5 +195,21 @@ TEST_F(UiDocuments, ValueEventsOfTogglesDropdownsAndInputFieldsTakeBindings) {
   EXPECT_FALSE(toggle->IsOn());  // through the drop-down's binding
 }
 
+TEST_F(UiDocuments, RectsOfObjectsBuiltInactiveArePlacedBeforeTheyWake) {
+  Build(R"([{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Page", "active": false, "rect": {"size_delta": [600, 400]}, "children": [
+      {"name": "Panel", "rect": {"size_delta": [500, 300], "anchored_position": [10, 0]}, "children": [
+        {"name": "Ok", "rect": {"anchor_min": [1, 0], "anchor_max": [1, 0], "size_delta": [100, 50],
+                                "anchored_position": [-60, 40]}}]}]}]}])");
+  GameObject* page = h.engine().ActiveScene().RootObjects()[0]->FindChild("Page");
+  ASSERT_NE(page, nullptr);
+  // The button's place within the page, before anything of the page has woken.
+  const Vec3 ok = page->InverseTransformPoint(page->FindChild("Panel/Ok")->Position());
+  EXPECT_FLOAT_EQ(ok.x, 10 + 250 - 60);
+  EXPECT_FLOAT_EQ(ok.y, -150 + 40);
+  page->SetActive(true);
+  EXPECT_FLOAT_EQ(page->InverseTransformPoint(page->FindChild("Panel/Ok")->Position()).x, ok.x) << "waking keeps it";
+}
+
 }  // namespace
 }  // namespace platform::testing

@@ -32,13 +32,17 @@ TEST(Dropdown, OptionsFromCodeAndReportsOfTheChosenIndex) {
   EXPECT_EQ(caption->GetText(), "一");
   EXPECT_EQ(dropdown->options[1].text, "二");
 
+  std::vector<size_t> rows_when_opened;
+  dropdown->on_opened.AddListener([&] { rows_when_opened.push_back(dropdown->ListItems().size()); });
   ui.Click({300, 500});
   ASSERT_TRUE(dropdown->IsExpanded());
+  EXPECT_EQ(rows_when_opened, std::vector<size_t>{3}) << "told once, with the entries in place";
   const auto items = dropdown->ListItems();
   ASSERT_EQ(items.size(), 3u);
-  const Vec2 second = items[1]->gameObject().Position().xy() + Vec2{100, -20};  // the entry's centre
+  const Vec2 second = items[1]->gameObject().Position().xy();  // the entry's centre
   ui.Click(second);
   EXPECT_FALSE(dropdown->IsExpanded());
+  EXPECT_EQ(rows_when_opened.size(), 1u) << "closing tells nothing";
   EXPECT_EQ(reports, (std::vector<int>{2, 1}));
   EXPECT_EQ(caption->GetText(), "二");
 
@@ -50,6 +54,22 @@ TEST(Dropdown, OptionsFromCodeAndReportsOfTheChosenIndex) {
   dropdown->ClearOptions();
   EXPECT_EQ(dropdown->Value(), 0);
   EXPECT_EQ(caption->GetText(), "");
+}
+
+TEST(Dropdown, AChoiceMadeWithTheKeysKeepsTheSelectionOnTheDropdown) {
+  UiFixture ui;
+  GameObject* o = ui.MakeObject("Choice", {300, 500}, {200, 40});
+  o->AddComponent<Image>();
+  auto* dropdown = o->AddComponent<Dropdown>();
+  dropdown->AddOptions({"一", "二", "三"});
+  ui.events->SetSelectedGameObject(o);
+  const int64_t f = ui.h.Frame() + 1;
+  ui.h.keys().Tap(f, KeyCode::Return).Tap(f + 2, KeyCode::DownArrow).Tap(f + 4, KeyCode::DownArrow);
+  ui.h.keys().Tap(f + 6, KeyCode::Return);
+  ui.h.RunFrames(8);
+  EXPECT_FALSE(dropdown->IsExpanded());
+  EXPECT_EQ(dropdown->Value(), 1);
+  EXPECT_EQ(ui.events->CurrentSelectedGameObject(), o);
 }
 
 struct ScrollView {
@@ -275,6 +295,24 @@ TEST(Image, NativeSizeAndFill) {
   image->SetFillAmount(0);
   image->BuildMesh(mesh);
   EXPECT_TRUE(mesh.indices.empty());
+}
+
+TEST(Image, TextureOfOneElementLeavesOthersOnTheSharedMaterial) {
+  UiFixture ui;
+  auto shared = std::make_shared<Material>();
+  const auto base = Texture::Solid("base", 2, 2, Color::White());
+  shared->SetTexture(Material::kMainTexture, base);
+  Image* first = ui.MakeImage("A", {100, 100}, {10, 10});
+  Image* second = ui.MakeImage("B", {200, 100}, {10, 10});
+  first->material = second->material = shared;
+  const auto own = Texture::Solid("own", 2, 2, Color::Black());
+  first->Properties().SetTexture(Material::kMainTexture, own);
+  EXPECT_EQ(first->MaterialTexture(), own);
+  EXPECT_EQ(second->MaterialTexture(), base);
+  EXPECT_EQ(shared->FindTexture(Material::kMainTexture), base) << "the shared material is untouched";
+  EXPECT_EQ(second->MaterialTexture("_Other"), nullptr);
+  first->Properties().Clear();
+  EXPECT_EQ(first->MaterialTexture(), base);
 }
 
 }  // namespace

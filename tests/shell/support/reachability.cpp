@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/ui/event_system.h"
+#include "platform/ui/dropdown.h"
 #include "platform/ui/selectable.h"
 
 namespace shell_test {
@@ -24,10 +25,20 @@ std::string Names(const std::vector<GameObject*>& objects) {
 
 }  // namespace
 
+namespace {
+
+// What a confirm key presses: a button, or a drop-down that opens its list.
+platform::Selectable* ControlOf(const GameObject& o) {
+  if (auto* button = o.GetComponent<platform::Button>()) return button;
+  return o.GetComponent<platform::Dropdown>();
+}
+
+}  // namespace
+
 GameObject* Reachability::Focused() const {
   for (const platform::RaycastResult& hit : platform::RaycastAll(h_.engine(), hub_.GetPos()))
     for (GameObject* o = hit.object; o; o = o->Parent())
-      if (o->GetComponent<platform::Button>()) return o;
+      if (ControlOf(*o)) return o;
   return nullptr;
 }
 
@@ -62,9 +73,9 @@ std::vector<GameObject*> Reachability::Reach(const std::function<void()>& to_fir
 
 std::vector<GameObject*> Reachability::ActiveButtons(const GameObject& page, const std::vector<std::string>& outside) {
   std::vector<GameObject*> buttons;
-  for (platform::Button* button : page.GetComponentsInChildren<platform::Button>(false)) {
-    GameObject& o = button->gameObject();
-    if (!button->Enabled() || !button->Interactable()) continue;
+  for (platform::Selectable* control : page.GetComponentsInChildren<platform::Selectable>(false)) {
+    GameObject& o = control->gameObject();
+    if (ControlOf(o) != control || !control->Enabled() || !control->Interactable()) continue;
     if (std::find(outside.begin(), outside.end(), o.Name()) != outside.end()) continue;
     buttons.push_back(&o);
   }

@@ -5,10 +5,10 @@
 //
 // From the page's first focus, the direction keys are pressed breadth-first through the hub's top navigator:
 // each focused control found is explored once, by putting the page back at its first focus, replaying the key
-// path that found it and pressing each key in turn. The focused control is the button under the hub's virtual
-// pointer (its own object or the nearest ancestor with a platform::Button). The controls reached are compared
-// with every active, interactable button below the page's root, except those named in `outside` (touch-only
-// buttons such as the menu's on-screen back button).
+// path that found it and pressing each key in turn. The focused control is the button (or drop-down) under the
+// hub's virtual pointer (its own object or the nearest ancestor with one). The controls reached are compared with
+// every active, interactable button and drop-down below the page's root, except those named in `outside`
+// (touch-only buttons such as the menu's on-screen back button).
 //
 //   shell_test::Reachability reach(h, *menu.mih);
 //   EXPECT_TRUE(reach.EveryButtonReachable(*page, [&] { navi->SetPos(0, 0); }));

@@ -121,6 +121,60 @@ class MediaGeneratorTest(unittest.TestCase):
         self.assertIn("two.json: entry 0", listed.stderr)
         self.assertIn("made by", listed.stderr)
 
+    def stroke_table(self):
+        path = self.folder / "strokes.json"
+        path.write_text(json.dumps({"l": [[[0, 133], [0, 0]]], "ri": [[[-30, 80], [-30, 0]], [[30, 80], [30, 0]]]}))
+        return path
+
+    def test_pictures_draw_lines_and_the_strokes_of_a_build_input(self):
+        recipe = self.recipe("letters.json", [
+            {"out": "resources/T/ri_2.png",
+             "picture": {"size": [100, 100], "background": [255, 255, 255, 255], "shape": "none",
+                         "strokes": {"input": "table", "key": "ri", "stroke": 2, "width": 6,
+                                     "color": [0, 0, 0, 255], "faint": [200, 200, 200, 255]}}},
+            {"out": "resources/T/grid.png",
+             "picture": {"size": [50, 20], "shape": "none", "lines": [{"points": [[0, 10], [49, 10]], "width": 2,
+                                                                       "color": [0, 0, 255, 255]}]}},
+        ])
+        listed = run("--inputs", recipe)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertEqual(listed.stdout.split(), ["table"])
+        out = self.folder / "out"
+        made = run("--out", out, "--input", f"table={self.stroke_table()}", recipe)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        from PIL import Image
+        with Image.open(out / "resources/T/ri_2.png") as picture:
+            rgba = picture.convert("RGBA")
+            # the frame -62 to 148 over 100 pixels; "ri" centred across: its strokes at x 50 -+ 30 * 100 / 210
+            right, left, y = round(50 + 30 * 100 / 210), round(50 - 30 * 100 / 210), round((148 - 40) * 100 / 210)
+            self.assertEqual(rgba.getpixel((right, y)), (0, 0, 0, 255), "the chosen stroke in ink")
+            self.assertEqual(rgba.getpixel((left, y)), (200, 200, 200, 255), "the others faint")
+        with Image.open(out / "resources/T/grid.png") as picture:
+            self.assertEqual(picture.convert("RGBA").getpixel((25, 10)), (0, 0, 255, 255))
+            self.assertEqual(picture.convert("RGBA").getpixel((25, 2))[3], 0)
+
+    def test_strokes_that_the_input_cannot_give_are_refused_before_anything_is_made(self):
+        table = self.stroke_table()
+        cases = [
+            ("no such input given", {"input": "other", "key": "l"}, ["--input", f"table={table}"], "no --input names"),
+            ("no such key", {"input": "table", "key": "zz"}, ["--input", f"table={table}"], "has no key 'zz'"),
+            ("no such stroke", {"input": "table", "key": "l", "stroke": 2}, ["--input", f"table={table}"],
+             "has 1 strokes, not 2"),
+            ("an input that is no JSON", {"input": "table", "key": "l"}, ["--input", f"table={self.recipe('x', [])}x"],
+             "not a readable JSON file"),
+            ("a bad input argument", {"input": "table", "key": "l"}, ["--input", "table"], "NAME=FILE"),
+            ("a bad stroke number", {"input": "table", "key": "l", "stroke": -1}, [], "\"stroke\" is"),
+        ]
+        for name, strokes, extra, message in cases:
+            with self.subTest(name):
+                recipe = self.recipe("bad.json", [{"out": "resources/ok.mp3", "say": "好"},
+                                                  {"out": "resources/x.png", "picture": {"strokes": strokes}}])
+                out = self.folder / ("out-" + name.replace(" ", "-"))
+                made = run("--out", out, *extra, recipe)
+                self.assertEqual(made.returncode, 1)
+                self.assertIn(message, made.stderr)
+                self.assertFalse(out.exists() and any(out.rglob("*.*")), "nothing is written")
+
     def test_a_recipe_that_is_not_json_is_refused(self):
         path = self.folder / "broken.json"
         path.write_text("{\"media\": [", encoding="utf-8")

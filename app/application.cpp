@@ -1,0 +1,38 @@
+#include "app/application.h"
+
+#include "app/demo_scene.h"
+#include "app/kit_demo.h"
+#include "app/kit_setup.h"
+#include "app/placeholder_part.h"
+#include "foundation/config/app_config.h"
+#include "foundation/corvix/components.h"
+#include "foundation/corvix/resource_loader.h"
+#include "games/writing/writing_components.h"
+#include "platform/scene/component_registry.h"
+#include "platform/scene/document.h"
+#include "shell/shell_components.h"
+
+namespace qev {
+
+void SetUpApplication(platform::Engine& engine) {
+  RegisterDemoScene(engine);
+  RegisterKitDemo(engine);  // build index 1: where the kit's setup screen's confirm leads
+  RegisterKitSetup(engine);
+  CorvixEngine::RegisterComponents();
+  RootScene::RegisterShellComponents();
+  PY_Jiayouzhan::RegisterWritingComponents();
+  platform::ComponentRegistry::Shared().Register<PlaceholderPart>("qev.PlaceholderPart");
+  CorvixEngine::Tools::LoadDocumentAssetsByPath();
+  engine.RegisterSceneDocument(kFirstScene, "Scenes/Logo");
+  engine.RegisterSceneDocument("RootScene", "Scenes/RootScene");
+  engine.RegisterSceneDocument(kEmptyScene, "Scenes/Empty");
+}
+
+bool PrepareFirstScene(platform::Engine& engine, std::string_view name) {
+  if (engine.HasScene(name)) return true;
+  for (const CorvixEngine::Tools::BundleFilter& filter : AppConfig::GetBundleFilters())
+    CorvixEngine::Tools::LoadAssetBundle(filter);
+  return platform::FindBundleScene(name).bundle != nullptr;
+}
+
+}  // namespace qev

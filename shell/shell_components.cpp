@@ -7,13 +7,16 @@
 #include "shell/game_answer_part.h"
 #include "shell/ghost_component.h"
 #include "shell/lesson_part_components.h"
+#include "shell/light_up.h"
 #include "shell/logo.h"
 #include "shell/menu_manager.h"
 #include "shell/navigator_stacker.h"
 #include "shell/next_episode.h"
+#include "shell/phone_login.h"
 #include "shell/play_mode.h"
 #include "shell/progress_bars.h"
 #include "shell/root_scene.h"
+#include "shell/root_scene_login.h"
 #include "shell/selection_widgets.h"
 #include "shell/single_video.h"
 #include "shell/sound_queue.h"
@@ -61,6 +64,9 @@ void RegisterShellComponents() {
   Add<AnimationEventTrigger>(registry);
   Add<CameraResolution>(registry);
   Add<Test>(registry);
+  Add<RootSceneLogin>(registry);
+  Add<Phone_Login>(registry);
+  Add<W>(registry);
   GhostComponent::RegisterKind<GameAnswerPart>("GameAnswerPart",
                                                {GhostOperation<GameAnswerPart>("Do", &GameAnswerPart::Do)});
   GhostComponent::RegisterKind<JindutiaoController>(

@@ -26,6 +26,9 @@ void SetUpApplication(platform::Engine& engine) {
   engine.RegisterSceneDocument(kFirstScene, "Scenes/Logo");
   engine.RegisterSceneDocument("RootScene", "Scenes/RootScene");
   engine.RegisterSceneDocument(kEmptyScene, "Scenes/Empty");
+  // On no lesson path: runs reach them with --scene.
+  engine.RegisterSceneDocument("Login", "Scenes/Login");
+  engine.RegisterSceneDocument("DevTest", "Scenes/DevTest");
 }
 
 bool PrepareFirstScene(platform::Engine& engine, std::string_view name) {

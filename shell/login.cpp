@@ -9,6 +9,7 @@
 #include "foundation/json_mapper/json_data.h"
 #include "foundation/json_mapper/ordered_map.h"
 #include "navigation/cursor_navi.h"
+#include "navigation/row_major_navi.h"
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
 #include "platform/settings/secure_store.h"
@@ -165,6 +166,11 @@ platform::Task<void> Login::OpenAnimation() {
       } else {
         group->targets = {object_of(trial), object_of(login)};
         group->FirstSelect = object_of(login);
+      }
+      // The page's grid holds the buttons it offers, and no hidden one.
+      if (auto* grid = stack->GetNavi<QEVUtils_1_0::RowMajorNavi>(kStartPage)) {
+        grid->_targets = group->targets;
+        grid->Reload();
       }
     }
     stack->NavigateTo(kStartPage);

@@ -19,11 +19,15 @@
 // Main thread only; every wait is bound to the component and ends with it. Its static base address and version
 // tag also serve the video part and the developer download test.
 
+#include <array>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <string>
 
 #include "foundation/config/app_config.h"
 #include "platform/anim/animator.h"
+#include "platform/core/describe.h"
 #include "platform/net/web_request.h"
 #include "platform/audio/audio_source.h"
 #include "platform/routine/routine.h"
@@ -147,3 +151,10 @@ class Login : public platform::Component {
 };
 
 }  // namespace RootScene
+
+// Scene documents name the address kind: "LOCAL" or "ONLINE".
+template <>
+struct platform::EnumNames<RootScene::Login::UrlType> {
+  static constexpr std::array<std::pair<RootScene::Login::UrlType, std::string_view>, 2> kValues{
+      {{RootScene::Login::UrlType::LOCAL, "LOCAL"}, {RootScene::Login::UrlType::ONLINE, "ONLINE"}}};
+};

@@ -8,6 +8,7 @@
 #include "shell/ghost_component.h"
 #include "shell/lesson_part_components.h"
 #include "shell/light_up.h"
+#include "shell/login.h"
 #include "shell/logo.h"
 #include "shell/menu_manager.h"
 #include "shell/navigator_stacker.h"
@@ -64,6 +65,7 @@ void RegisterShellComponents() {
   Add<AnimationEventTrigger>(registry);
   Add<CameraResolution>(registry);
   Add<Test>(registry);
+  Add<Login>(registry);
   Add<RootSceneLogin>(registry);
   Add<Phone_Login>(registry);
   Add<W>(registry);

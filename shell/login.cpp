@@ -61,18 +61,6 @@ struct PollBody {
 
 bool IsHttps(const std::string& url) { return url.rfind("https://", 0) == 0; }
 
-// The members of a reply's object that it carries replace the record's; a number comes as its decimal text.
-Login::AccountInfo Merged(Login::AccountInfo record, const std::string& reply) {
-  const auto members = RequestUtil::ParseText<Members>(reply);
-  const auto take = [&](const char* name, std::optional<std::string>& field) {
-    if (const JsonData* member = members.Find(name)) request_util_detail::FromData(*member, field);
-  };
-  take("account_id", record.account_id);
-  take("token", record.token);
-  take("session_token", record.session_token);
-  return record;
-}
-
 // A text member of a reply's object; anything else counts as missing.
 std::optional<std::string> TextMember(const Members& members, const char* name) {
   const JsonData* member = members.Find(name);
@@ -123,6 +111,17 @@ Login::AccountInfo Login::accountInfo() {
 void Login::SetAccountInfo(const std::optional<AccountInfo>& info) {
   platform::SecureStore::Default().SetString(
       kAccountInfoKey, request_util_detail::WriteJson(request_util_detail::ToData(info.value_or(AccountInfo{}))));
+}
+
+Login::AccountInfo Login::MergeReply(AccountInfo record, const std::string& reply) {
+  const auto members = RequestUtil::ParseText<Members>(reply);
+  const auto take = [&](const char* name, std::optional<std::string>& field) {
+    if (const JsonData* member = members.Find(name)) request_util_detail::FromData(*member, field);
+  };
+  take("account_id", record.account_id);
+  take("token", record.token);
+  take("session_token", record.session_token);
+  return record;
 }
 
 bool Login::HasToken() const { return accountInfo().token.has_value(); }
@@ -199,7 +198,7 @@ platform::Task<void> Login::UpdateAccountInfo() {
       if (!self) co_return;
       if (reply->Status() == kOk) {
         try {
-          SetAccountInfo(Merged(accountInfo(), reply->Text()));
+          SetAccountInfo(MergeReply(accountInfo(), reply->Text()));
         } catch (const std::exception& e) {
           platform::Log::Error(std::string("Login: the re-login reply is unreadable: ") + e.what());
         }
@@ -367,7 +366,7 @@ void Login::Polled(const platform::net::WebRequest& reply) {
     SetMessage("", false);
     poll_done_ = true;
     try {
-      SetAccountInfo(Merged(accountInfo(), reply.Text()));
+      SetAccountInfo(MergeReply(accountInfo(), reply.Text()));
     } catch (const std::exception& e) {
       platform::Log::Error(std::string("Login: the QR login reply is unreadable: ") + e.what());
     }

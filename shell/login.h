@@ -118,6 +118,9 @@ class Login : public platform::Component {
   static AccountInfo accountInfo();
   // Stores the record (nullopt: the empty record).
   static void SetAccountInfo(const std::optional<AccountInfo>& info);
+  // The record with the members that a reply's JSON object carries in place of its own (a number as its decimal
+  // text, null as empty); the members the reply lacks stay. std::invalid_argument for a reply that is no object.
+  static AccountInfo MergeReply(AccountInfo record, const std::string& reply);
 
   void ClearAccountInfo();
   void QuitGame();

@@ -214,9 +214,12 @@ TEST_F(LoginScene, TheQrLoginPollsInOneLoopUntilTheScanAndTheLightUpPageLeadsToT
   const auto waiting = nlohmann::json::parse(backend_->WaitingQrSessions());
   ASSERT_GE(waiting.size(), 1u);
   const size_t polls = Requests("/qev/v1/get_wxpublic_code_result");
-  h.RunFrames(kFps * 4 + 8);  // two poll times
+  const double from = h.engine().Time().time;
+  h.RunFrames(kFps * 6);  // three poll times
   WaitFor([] { return false; }, 0.3);
-  EXPECT_LE(Requests("/qev/v1/get_wxpublic_code_result") - polls, 3u) << "one poll every 2 s, not two loops";
+  const double polled_for = h.engine().Time().time - from;
+  EXPECT_LE(Requests("/qev/v1/get_wxpublic_code_result") - polls, static_cast<size_t>(polled_for / 2) + 1)
+      << "one poll every 2 s, not two loops";
   backend_->ConfirmQrLogin(waiting.back().get<std::string>());
   ASSERT_TRUE(WaitFor([&] { return TopPage() == Login::kLightUpPage; })) << AllLog();
   const Login::AccountInfo logged = Login::accountInfo();
@@ -236,6 +239,7 @@ TEST_F(LoginScene, ClosingTheQrPageEndsThePolling) {
   h.RunFrames(kFps * 2 + 2);
   WaitFor([] { return false; }, 0.3);
   Pages()->NavigateBack();
+  WaitFor([] { return false; }, 1.0);  // a poll sent before the close reaches the backend
   const size_t polls = Requests("/qev/v1/get_wxpublic_code_result");
   h.RunFrames(kFps * 6);
   WaitFor([] { return false; }, 0.3);

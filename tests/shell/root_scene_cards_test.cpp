@@ -111,7 +111,9 @@ TEST(CourseTables, TheSampleCourseHasTwentyOneUnitsWithAPlayablePartListEach) {
     for (const auto& part : parts) {
       EXPECT_EQ(part.unit, units[i].lesson);
       EXPECT_TRUE(scenes.insert(part.ID).second) << part.ID << " is not unique";
-      EXPECT_EQ(part.ID.substr(0, 5), fmt::format("PY{:02d}_", units[i].lesson));
+      // A unit's own scenes, or the shell's common parts of the shared bundle.
+      const bool common = part.ID == "LPC" || part.ID == "TYCC" || part.ID == "NextEpisode" || part.ID == "SingleVideo";
+      EXPECT_TRUE(common || part.ID.substr(0, 5) == fmt::format("PY{:02d}_", units[i].lesson)) << part.ID;
     }
   }
   Navigator::Reset();

@@ -189,6 +189,10 @@ std::vector<std::string> KeyScriptPlayer::ShotsDue(int64_t frame) {
   return due;
 }
 
+bool KeyScriptPlayer::ShotDue(int64_t frame) const {
+  return std::any_of(shots_.begin(), shots_.end(), [frame](const KeyScript::Shot& s) { return s.frame == frame; });
+}
+
 bool KeyScriptPlayer::Finished(int64_t frame) const {
   return next_ >= script_.Segments().size() && frame >= started_end_ && shots_.empty();
 }

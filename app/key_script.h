@@ -12,7 +12,7 @@
 //   wait:SCENE@SECONDS frame in which it was first seen active. A wait begins once the frames of every earlier entry
 //                      have run; when SECONDS of wall-clock time (60 when left out) pass first, the run fails.
 //
-// Example: "wait:RootScene,30:RightArrow,45:Return,wait:PY01_Part1@120,60:shot:dialog".
+// Example: "wait:RootScene,30:RightArrow,45:Return,wait:PY01_Section1@120,60:shot:dialog".
 // Main thread only.
 
 #include <cstdint>
@@ -79,6 +79,8 @@ class KeyScriptPlayer {
   bool BeforeFrame(platform::Engine& engine, double wall_seconds);
   // The names of the screenshots due after the frame that just ran.
   std::vector<std::string> ShotsDue(int64_t frame);
+  // Whether a screenshot is due after `frame` (asked while it runs, to draw only the frames that are saved).
+  bool ShotDue(int64_t frame) const;
   const std::string& Failure() const { return failure_; }
   // Every segment has started and its last entry has run.
   bool Finished(int64_t frame) const;

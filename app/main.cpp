@@ -149,7 +149,7 @@ bool ParseArgs(int argc, char** argv, Options& options) {
 // scripted input and its screenshots written as they fall due. False when the script failed or a screenshot could
 // not be written.
 bool RunLoop(platform::Engine& engine, const Options& options, platform::SdlWindow* window,
-             qev::KeyScriptPlayer& script, platform::RenderBackend& renderer) {
+             qev::KeyScriptPlayer& script) {
   constexpr double kFrame = 1.0 / 60.0;
   const bool paced = !options.headless;
   platform::RealClock clock;
@@ -170,7 +170,7 @@ bool RunLoop(platform::Engine& engine, const Options& options, platform::SdlWind
       const std::filesystem::path file =
           (options.shots.empty() ? std::filesystem::path() : std::filesystem::path(options.shots)) / (name + ".png");
       std::string error;
-      if (renderer.SaveScreenshot(file.string(), error)) {
+      if (window->SaveScreenshot(file.string(), error)) {
         platform::Log::Info("qev: screenshot \"" + name + "\" written to " + file.string());
       } else {
         platform::Log::Error("qev: screenshot \"" + name + "\": " + error);
@@ -267,9 +267,24 @@ int main(int argc, char** argv) {
   platform::Engine engine;
   platform::ScriptedInput script;
   engine.GetInput().AddSource(&script);
-  platform::NullRenderer null_renderer;
-  platform::RenderBackend& renderer = window ? static_cast<platform::RenderBackend&>(*window) : null_renderer;
-  platform::ScopedConnection render = platform::AttachRenderer(engine, renderer);
+  qev::KeyScriptPlayer player(std::move(*key_script), script);
+  // Only what is shown or saved is drawn: every frame in a window; in a headless run with screenshots the frames
+  // they are taken after alone (a key script's shots, and for --screenshot the last of --frames, the one in which
+  // quit was asked for or the --exit-at scene is active); nothing in other headless runs.
+  int64_t drawn_frame = -1;
+  platform::ScopedConnection render;
+  if (!options.headless) {
+    render = platform::AttachRenderer(engine, *window);
+  } else if (window) {
+    render = platform::AttachRenderer(engine, *window, [&] {
+      const int64_t frame = engine.Time().frame;
+      const bool last = frame == options.frames || engine.QuitRequested() ||
+                        (!options.exit_at.empty() && engine.ActiveScene().Name() == options.exit_at);
+      if (!player.ShotDue(frame) && !(last && !options.screenshot.empty())) return false;
+      drawn_frame = frame;
+      return true;
+    });
+  }
   qev::SetUpApplication(engine);
   TraceHelper::SetLocationProvider([] { return Navigator::Location; });  // class timing reads the lesson location
   const qev::HostWiring host(engine, options.headless, window.get());
@@ -282,14 +297,19 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  qev::KeyScriptPlayer player(std::move(*key_script), script);
-  int status = RunLoop(engine, options, window.get(), player, renderer) ? 0 : 1;
+  int status = RunLoop(engine, options, window.get(), player) ? 0 : 1;
   platform::Log::Info("qev: ran " + std::to_string(engine.Time().frame) + " frames");
+  if (!options.screenshot.empty() && options.headless && drawn_frame != engine.Time().frame) {
+    // Quit came after the last frame's drawing (or no frame ran): save what that frame left.
+    platform::DrawList frame;
+    platform::CollectDrawList(engine, frame);
+    window->Draw(frame);
+  }
   FinishPendingWork(engine);
 
   if (!options.screenshot.empty()) {
     std::string error;
-    if (renderer.SaveScreenshot(options.screenshot, error)) {
+    if (window->SaveScreenshot(options.screenshot, error)) {
       platform::Log::Info("qev: screenshot written to " + options.screenshot);
     } else {
       platform::Log::Error("qev: " + error);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -43,7 +44,19 @@ const platform::host::DeviceInfo& Device() {
 // The download's side file: a second download of the same path fails when it opens it.
 class SideFile : public platform::ExclusiveFile {
  public:
+  static constexpr size_t kChunk = 1 << 20;  // bytes read at a time
   explicit SideFile(fs::path file) : ExclusiveFile(std::move(file), "is being downloaded already") {}
+
+  // Adds the file's first `length` bytes to md5.
+  void HashPrefix(platform::codec::BackgroundMd5& md5, int64_t length) const {
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(length, kChunk)));
+    for (int64_t at = 0; at < length;) {
+      const size_t n = ReadAt(at, buffer.data(), static_cast<size_t>(std::min<int64_t>(length - at, kChunk)));
+      if (n == 0) throw std::runtime_error(fmt::format("{} is shorter than {} bytes", Path().string(), length));
+      md5.Update(buffer.data(), n);
+      at += static_cast<int64_t>(n);
+    }
+  }
 };
 
 bool FileMatches(const fs::path& file, const CacheHelper::AssetInfo& info) {
@@ -54,11 +67,24 @@ bool FileMatches(const fs::path& file, const CacheHelper::AssetInfo& info) {
   return in && CacheHelper::CheckAssetMD5(in, info.md5);
 }
 
-// One fetch run: resumes the side file from its length and writes the reply's body at its end.
-Task<void> FetchInto(SideFile* side, CacheHelper::AssetInfo info, std::function<void(int64_t, int64_t)> cb_progress,
-                     CancellationToken cancel) {
+// Exact comparison of a digest with the expected one; a mismatch is a warning naming both.
+bool DigestMatches(const std::string& digest, const std::string& hash) {
+  if (digest == hash) return true;
+  platform::Log::Warning(fmt::format("md5 mismatch: {} != {}", digest, hash));
+  return false;
+}
+
+// One fetch run: resumes the side file from its length and writes the reply's body at its end. Gives the
+// digest of the whole file without reading it again: the bytes resumed from are hashed first, then each chunk
+// as it arrives, on a thread of its own while the next chunks come in.
+Task<std::string> FetchInto(SideFile* side, CacheHelper::AssetInfo info,
+                            std::function<void(int64_t, int64_t)> cb_progress, CancellationToken cancel) {
+  auto md5 = std::make_shared<platform::codec::BackgroundMd5>();
   const int64_t present = side->Size();
-  if (present >= info.size) co_return;
+  if (present >= info.size) {
+    side->HashPrefix(*md5, present);
+    co_return md5->FinishHex();
+  }
   auto request = NetworkHelper::CreateSimpleRequest(info.url, "GET", std::nullopt);
   request.http.range_from = present;
   NetworkHelper::Response response = co_await NetworkHelper::GetResponse(request, std::nullopt, {}, {}, {}, cancel);
@@ -67,18 +93,22 @@ Task<void> FetchInto(SideFile* side, CacheHelper::AssetInfo info, std::function<
     side->Truncate(0);  // the whole file came back, not the rest of it
   } else if (status != 206 || platform::net::ContentRangeStart(*response) != present) {
     throw BackendError("DownloadAsset/download");
+  } else {
+    side->HashPrefix(*md5, present);
   }
   const int64_t length = response->ContentLength();
   const int64_t size = info.size;
   auto received = std::make_shared<int64_t>(0);
-  NetworkHelper::DataCallback write = [side, received, length, size, cb_progress](const uint8_t* buffer, size_t offset,
-                                                                                  size_t count) {
+  NetworkHelper::DataCallback write = [side, md5, received, length, size, cb_progress](const uint8_t* buffer,
+                                                                                       size_t offset, size_t count) {
     side->Append(buffer + offset, count);
+    md5->Update(buffer + offset, count);
     *received += static_cast<int64_t>(count);
     const int64_t done = std::clamp<int64_t>(*received + size - length, 0, std::max<int64_t>(size - 1, 0));
     cb_progress(done, size);
   };
   co_await NetworkHelper::GetResponseData(response, {}, write, {}, {}, cancel);
+  co_return md5->FinishHex();
 }
 
 Task<std::string> RunDownload(std::string path, fs::path local, CacheHelper::AssetInfo info,
@@ -96,10 +126,8 @@ Task<std::string> RunDownload(std::string path, fs::path local, CacheHelper::Ass
       if (run == 1) side.Truncate(0);
       failure = nullptr;
       try {
-        co_await FetchInto(&side, info, cb_progress, cancel);
-        std::ifstream in(side.Path(), std::ios::binary);
-        if (!in) throw std::runtime_error("cannot read " + side.Path().string());
-        if (!CacheHelper::CheckAssetMD5(in, info.md5)) throw BackendError("DownloadAsset/md5");
+        const std::string digest = co_await FetchInto(&side, info, cb_progress, cancel);
+        if (!DigestMatches(digest, info.md5)) throw BackendError("DownloadAsset/md5");
       } catch (...) {
         failure = std::current_exception();
       }
@@ -127,10 +155,7 @@ std::optional<std::string> CacheHelper::LocalAssetPath(const std::string& path) 
 }
 
 bool CacheHelper::CheckAssetMD5(std::istream& stream, const std::string& hash) {
-  const std::string digest = platform::codec::Md5HexOfStream(stream);
-  if (digest == hash) return true;
-  platform::Log::Warning(fmt::format("md5 mismatch: {} != {}", digest, hash));
-  return false;
+  return DigestMatches(platform::codec::Md5HexOfStream(stream), hash);
 }
 
 Observable<CacheHelper::AssetInfo> CacheHelper::GetAssetInfo(const std::string& path) {

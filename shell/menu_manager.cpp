@@ -112,7 +112,10 @@ void MenuManager::OnSceneChangeBegan(bool showloading) {
     if (platform::Button* button = ButtonOf(key)) button->on_click.RemoveAllListeners();
   for (const char* name : {"dialog", "answer", "error"})
     if (SoundQueue* queue = QueueOf(name)) queue->Clear();
-  if (platform::Button* button = ButtonOf("replay")) button->on_click.RemoveAllListeners();
+  // A game wires the hear-again and go-on buttons for its own scene only: a listener left behind would act on a
+  // destroyed game.
+  for (const char* key : {"replay", "another"})
+    if (platform::Button* button = ButtonOf(key)) button->on_click.RemoveAllListeners();
   PlaceReplay(kReplayHome);
   if (RowMajorNavi* navi = rmn.Get()) navi->_targets.clear();
   Register("MultiInputHelper");

@@ -1,6 +1,7 @@
-// A 64 MiB bundle through DownloadAsset (asset request, ranged download into the side file, MD5 check, rename)
-// against the curl tool fetching the same address into a file plus md5sum of it; and 10,000 traces recorded
-// (log line, record, journal append, host forward) against mapping the same records to JSON alone.
+// A 64 MiB bundle through DownloadAsset (asset request, ranged download into the side file, MD5 check,
+// rename) against the curl tool fetching the same address into a file (the bare download), and that plus
+// md5sum of it; and 10,000 traces recorded (log line, record, journal append, host forward) against mapping
+// the same records to JSON alone.
 
 #include <benchmark/benchmark.h>
 
@@ -105,6 +106,17 @@ void BM_DownloadAsset(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
+// The bare download: the same address into a file, nothing checked.
+void BM_CurlToFile(benchmark::State& state) {
+  World& world = TheWorld();
+  const fs::path out = world.folder / "curl.ab";
+  const std::string command = "curl --silent --show-error --fail --cacert '" + backend::Launcher::CaFile().string() +
+                              "' -r 0- -o '" + out.string() + "' '" + world.backend.BaseUrl() + "/files/" + kPath + "'";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("curl failed");
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
 void BM_CurlAndMd5sum(benchmark::State& state) {
   World& world = TheWorld();
   const fs::path out = world.folder / "curl.ab";
@@ -159,6 +171,7 @@ void BM_Map10000RecordsToJson(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DownloadAsset)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CurlToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CurlAndMd5sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Record10000Traces)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Map10000RecordsToJson)->Unit(benchmark::kMillisecond)->Iterations(5);

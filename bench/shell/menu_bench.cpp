@@ -65,7 +65,7 @@ BENCHMARK(BM_JumpToAPartOfAnOpenBundle)->Unit(benchmark::kMicrosecond);
 void BM_LoadSceneOfTheSameDocuments(benchmark::State& state) {
   shell_bench::MenuWorld world;
   OpenFixtureBundle();
-  const char* scenes[] = {"MenuFixture_Part2", "MenuFixture_Part3"};
+  const char* scenes[] = {"MenuFixture_Game2", "MenuFixture_Game3"};
   int which = 0;
   for (auto _ : state) {
     auto operation = world.Engine().engine().LoadScene(scenes[which]);

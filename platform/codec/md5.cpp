@@ -2,8 +2,13 @@
 
 #include <openssl/evp.h>
 
+#include <condition_variable>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -44,6 +49,72 @@ std::string Md5::FinishHex() {
     hex.push_back(kHex[digest[i] & 0xF]);
   }
   return hex;
+}
+
+struct BackgroundMd5::Pipeline {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::string> queue;
+  size_t queued_bytes = 0;  // in the queue or being hashed
+  bool stopping = false;
+  std::exception_ptr failure;
+  Md5 md5;  // the thread's while queued_bytes > 0, the feeder's otherwise
+  std::thread thread{[this] { Run(); }};
+
+  void Run() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return stopping || !queue.empty(); });
+      if (stopping) return;
+      std::string chunk = std::move(queue.front());
+      queue.pop_front();
+      lock.unlock();
+      try {
+        md5.Update(chunk);
+      } catch (...) {
+        lock.lock();
+        failure = std::current_exception();
+        lock.unlock();
+      }
+      lock.lock();
+      queued_bytes -= chunk.size();
+      changed.notify_all();
+    }
+  }
+};
+
+BackgroundMd5::BackgroundMd5() : pipeline_(std::make_unique<Pipeline>()) {}
+
+BackgroundMd5::~BackgroundMd5() {
+  {
+    std::lock_guard lock(pipeline_->mutex);
+    pipeline_->stopping = true;
+  }
+  pipeline_->changed.notify_all();
+  pipeline_->thread.join();
+}
+
+void BackgroundMd5::Update(const void* data, size_t size) {
+  if (size == 0) return;
+  Pipeline& p = *pipeline_;
+  std::unique_lock lock(p.mutex);
+  // A piece larger than the queue goes in alone.
+  p.changed.wait(lock, [&] { return p.queued_bytes == 0 || p.queued_bytes + size <= kQueueBytes; });
+  p.queue.emplace_back(static_cast<const char*>(data), size);
+  p.queued_bytes += size;
+  p.changed.notify_all();
+}
+
+std::string BackgroundMd5::FinishHex() {
+  Pipeline& p = *pipeline_;
+  std::unique_lock lock(p.mutex);
+  p.changed.wait(lock, [&] { return p.queued_bytes == 0; });
+  if (p.failure) {
+    auto failure = std::exchange(p.failure, nullptr);
+    p.md5 = Md5();
+    std::rethrow_exception(failure);
+  }
+  return p.md5.FinishHex();
 }
 
 std::string Md5Hex(std::string_view bytes) {

@@ -28,6 +28,27 @@ class Md5 {
   std::unique_ptr<State> state_;
 };
 
+// An MD5 computed on a thread of its own, so that hashing overlaps the work of the thread that feeds it (a
+// download hashes while the next bytes arrive). Update copies the bytes into a queue of at most kQueueBytes,
+// waiting while it is full (memory stays bounded); FinishHex waits until everything queued is hashed, gives
+// the digest and starts over empty. Feed it from one thread at a time. Destroying it drops what is still
+// queued and ends the thread.
+class BackgroundMd5 {
+ public:
+  static constexpr size_t kQueueBytes = 4 << 20;
+  BackgroundMd5();
+  ~BackgroundMd5();
+  BackgroundMd5(const BackgroundMd5&) = delete;
+  BackgroundMd5& operator=(const BackgroundMd5&) = delete;
+  void Update(const void* data, size_t size);
+  // Rethrows a failure of the hashing thread.
+  std::string FinishHex();
+
+ private:
+  struct Pipeline;
+  std::unique_ptr<Pipeline> pipeline_;
+};
+
 std::string Md5Hex(std::string_view bytes);
 // The digest of the stream from its current position to its end. A read failure throws std::runtime_error.
 std::string Md5HexOfStream(std::istream& stream);

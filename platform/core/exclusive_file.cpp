@@ -54,6 +54,15 @@ void ExclusiveFile::Append(const uint8_t* data, size_t length) {
   }
 }
 
+size_t ExclusiveFile::ReadAt(int64_t offset, uint8_t* out, size_t length) const {
+  for (;;) {
+    const ssize_t n = ::pread(fd_, out, length, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowSystem("cannot read", file_);
+    return static_cast<size_t>(n);
+  }
+}
+
 void ExclusiveFile::Sync() {
   if (::fsync(fd_) != 0) ThrowSystem("cannot flush", file_);
 }

@@ -22,6 +22,8 @@ class ExclusiveFile {
   void Truncate(int64_t size);
   // Writes the bytes at the file's end.
   void Append(const uint8_t* data, size_t length);
+  // Reads up to `length` bytes from `offset` into out; the bytes read, 0 at the end of the file.
+  size_t ReadAt(int64_t offset, uint8_t* out, size_t length) const;
   // Flushes what was written to the disk.
   void Sync();
   const std::filesystem::path& Path() const { return file_; }

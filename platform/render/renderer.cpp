@@ -20,9 +20,12 @@ bool NullRenderer::SaveScreenshot(const std::filesystem::path& path, std::string
   return false;
 }
 
-ScopedConnection AttachRenderer(Engine& engine, RenderBackend& backend) {
+ScopedConnection AttachRenderer(Engine& engine, RenderBackend& backend) { return AttachRenderer(engine, backend, {}); }
+
+ScopedConnection AttachRenderer(Engine& engine, RenderBackend& backend, std::function<bool()> draw_this_frame) {
   auto frame = std::make_shared<DrawList>();
-  return engine.AddHook(Phase::Render, [&engine, &backend, frame] {
+  return engine.AddHook(Phase::Render, [&engine, &backend, frame, draw_this_frame = std::move(draw_this_frame)] {
+    if (draw_this_frame && !draw_this_frame()) return;
     CollectDrawList(engine, *frame);
     backend.Draw(*frame);
   });

@@ -1,9 +1,10 @@
 #pragma once
-// Render backends draw a frame's DrawList. The null renderer draws nothing and counts what it was given (tests,
-// CI, headless runs); the SDL renderer (sdl_window.h) draws into a window or an offscreen surface.
-// AttachRenderer plugs a backend into the engine's render phase. Main thread only.
+// Render backends draw a frame's DrawList. The null renderer draws nothing and counts what it was given
+// (tests, CI); the SDL renderer (sdl_window.h) draws into a window or keeps the frame for an offscreen
+// screenshot. AttachRenderer plugs a backend into the engine's render phase. Main thread only.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/core/signal.h"
@@ -39,5 +40,8 @@ class NullRenderer final : public RenderBackend, public CaptureBackend {
 // Collects the scene's draw list and hands it to the backend in every frame's render phase, until the connection
 // is dropped. The backend must outlive the connection.
 ScopedConnection AttachRenderer(Engine& engine, RenderBackend& backend);
+// The same in the frames for which draw_this_frame (asked in the render phase) answers true only; the others
+// collect nothing (a headless run draws only the frame it saves).
+ScopedConnection AttachRenderer(Engine& engine, RenderBackend& backend, std::function<bool()> draw_this_frame);
 
 }  // namespace platform

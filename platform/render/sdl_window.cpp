@@ -115,7 +115,8 @@ struct SdlWindow::Impl {
       SDL_RenderSetClipRect(renderer, nullptr);
       return;
     }
-    const SDL_Rect r{static_cast<int>(std::floor(clip->x)), static_cast<int>(std::floor(height - clip->y - clip->height)),
+    const SDL_Rect r{static_cast<int>(std::floor(clip->x)),
+                     static_cast<int>(std::floor(height - clip->y - clip->height)),
                      static_cast<int>(std::ceil(clip->width)), static_cast<int>(std::ceil(clip->height))};
     SDL_RenderSetClipRect(renderer, &r);
   }
@@ -124,8 +125,8 @@ struct SdlWindow::Impl {
     std::vector<SDL_Vertex> vertices;
     vertices.reserve(mesh.vertices.size());
     for (const MeshVertex& v : mesh.vertices)
-      vertices.push_back({{v.position.x, static_cast<float>(height) - v.position.y}, ToSdl(v.color),
-                          {v.uv.x, 1.0f - v.uv.y}});
+      vertices.push_back(
+          {{v.position.x, static_cast<float>(height) - v.position.y}, ToSdl(v.color), {v.uv.x, 1.0f - v.uv.y}});
     std::vector<int> indices(mesh.indices.begin(), mesh.indices.end());
     SDL_RenderGeometry(renderer, TextureFor(mesh.texture), vertices.data(), static_cast<int>(vertices.size()),
                        indices.data(), static_cast<int>(indices.size()));
@@ -198,18 +199,17 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !(chosen && driver == chosen)) {
-      error = "no display found (SDL could only start its \"" + driver +
-              "\" video driver); set DISPLAY or WAYLAND_DISPLAY";
+      error =
+          "no display found (SDL could only start its \"" + driver + "\" video driver); set DISPLAY or WAYLAND_DISPLAY";
       return nullptr;
     }
-    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    impl->width, impl->height, SDL_WINDOW_RESIZABLE);
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, impl->width,
+                                    impl->height, SDL_WINDOW_RESIZABLE);
     if (!impl->window) {
       error = std::string("cannot open a window: ") + SDL_GetError();
       return nullptr;
     }
-    impl->renderer =
-        SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->renderer) {
       error = std::string("cannot create a renderer: ") + SDL_GetError();
@@ -228,21 +228,24 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
 }
 
 void SdlWindow::Draw(const DrawList& frame) {
+  impl_->last = frame;
+  if (!impl_->window) return;  // offscreen: nothing shows; a screenshot draws the frame
   impl_->DrawFrame(frame);
   SDL_RenderPresent(impl_->renderer);
   impl_->DropUnused();
-  impl_->last = frame;
 }
 
 bool SdlWindow::SaveScreenshot(const std::filesystem::path& path, std::string& error) {
   // Read back a fresh drawing of the last frame: what a presented buffer holds afterwards is not defined.
   impl_->DrawFrame(impl_->last);
+  impl_->DropUnused();
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, impl_->width, impl_->height, 32, SDL_PIXELFORMAT_RGBA32);
   if (!surface) {
     error = std::string("cannot make a surface: ") + SDL_GetError();
     return false;
   }
-  bool ok = SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
+  bool ok =
+      SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
   if (!ok) error = std::string("cannot read the frame's pixels: ") + SDL_GetError();
   if (ok && IMG_SavePNG(surface, path.c_str()) != 0) {
     error = "cannot write " + path.string() + ": " + IMG_GetError();
@@ -290,9 +293,7 @@ void SdlWindow::PumpEvents(Engine& engine) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT:
-        engine.Quit();
-        break;
+      case SDL_QUIT: engine.Quit(); break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         if (e.key.repeat) break;
@@ -332,8 +333,7 @@ void SdlWindow::PumpEvents(Engine& engine) {
           Screen::SetSize(impl_->width, impl_->height);
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

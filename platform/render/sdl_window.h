@@ -37,6 +37,7 @@ class SdlWindow final : public RenderBackend, public CaptureBackend {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
+  // Offscreen, nothing shows: Draw only keeps the frame, and SaveScreenshot draws it.
   void Draw(const DrawList& frame) override;
   bool SaveScreenshot(const std::filesystem::path& path, std::string& error) override;
   PixelImage RenderView(const Camera& camera, const DrawList& view, int width, int height) override;

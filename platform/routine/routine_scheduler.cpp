@@ -9,19 +9,23 @@ namespace detail {
 
 enum class WaitKind { None, NextFrame, Frames, Seconds, RealSeconds, Until, EndOfFrame };
 
+// What a step reads of every routine comes first, in the cache line it shares with the shared pointer's
+// counts.
 struct RoutineState {
-  const RoutineClock* clock = nullptr;
-  const void* host = nullptr;
-  Routine top;
-  std::coroutine_handle<> leaf;
   WaitKind wait = WaitKind::None;
-  int64_t wait_frame = 0;    // frame in which the wait began
-  int64_t target_frame = 0;  // WaitFrames
-  double target_time = 0;    // WaitSeconds / WaitRealSeconds
-  std::function<bool()> condition;
   bool resuming = false;
   bool stop_requested = false;
   bool ended = false;
+  int64_t wait_frame = 0;    // frame in which the wait began
+  int64_t target_frame = 0;  // WaitFrames
+  double target_time = 0;    // WaitSeconds / WaitRealSeconds
+  std::coroutine_handle<> leaf;
+  Routine top;
+  const RoutineClock* clock = nullptr;
+  const void* host = nullptr;
+  uint64_t order = 0;     // start order
+  size_t host_index = 0;  // place in the scheduler's list of the host's routines
+  std::function<bool()> condition;
   std::vector<std::function<void()>> on_ended;
 };
 
@@ -109,18 +113,21 @@ RoutineHandle RoutineScheduler::Start(const void* host, Routine routine) {
   auto state = std::make_shared<RoutineState>();
   state->clock = &clock_;
   state->host = host;
+  state->order = started_++;
   state->top = std::move(routine);
   state->top.handle().promise().state = state.get();
   state->leaf = state->top.handle();
+  auto& mine = by_host_[host];
+  state->host_index = mine.size();
+  mine.push_back(state);
   running_.push_back(state);
-  ++per_host_[host];
   Resume(state);
   return RoutineHandle(state);
 }
 
-void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
+void RoutineScheduler::Resume(const StatePtr& state) {
   state->wait = WaitKind::None;
-  state->condition = nullptr;
+  if (state->condition) state->condition = nullptr;
   state->resuming = true;
   RoutineState* outer = detail::CurrentRoutineState();
   detail::SetCurrentRoutineState(state.get());
@@ -128,15 +135,23 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
   detail::SetCurrentRoutineState(outer);
   state->resuming = false;
   if (state->top.handle().done() || state->stop_requested) Finish(state);
+  else if (state->wait == WaitKind::EndOfFrame) end_of_frame_.push_back(state);
 }
 
-void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& state) {
+void RoutineScheduler::Finish(const StatePtr& state) {
   if (state->ended) return;
   state->ended = true;
+  ++ended_in_list_;
   std::exception_ptr error;
   if (state->top.handle().done()) error = state->top.handle().promise().error;
   state->top = Routine();  // destroys the frames
-  if (auto it = per_host_.find(state->host); it != per_host_.end() && --it->second == 0) per_host_.erase(it);
+  if (auto it = by_host_.find(state->host); it != by_host_.end()) {
+    auto& mine = it->second;
+    mine.back()->host_index = state->host_index;
+    mine[state->host_index] = std::move(mine.back());
+    mine.pop_back();
+    if (mine.empty()) by_host_.erase(it);
+  }
   if (error) UnhandledErrors::Report(error);
   auto callbacks = std::move(state->on_ended);
   for (auto& cb : callbacks) cb();
@@ -150,49 +165,74 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 }
 
 void RoutineScheduler::StopAll(const void* host) {
-  if (!per_host_.contains(host)) return;
-  for (auto state : std::vector(running_)) {
-    if (state->host != host || state->ended) continue;
+  auto it = by_host_.find(host);
+  if (it == by_host_.end()) return;
+  // Routines that end meanwhile (their end callbacks may start or stop others) leave the host's list; take
+  // the ones running now, in start order, and keep them alive while they stop.
+  std::vector<StatePtr> stopping = it->second;
+  std::sort(stopping.begin(), stopping.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
+  for (const auto& state : stopping) {
+    if (state->ended) continue;
     state->stop_requested = true;
     if (!state->resuming) Finish(state);
   }
 }
 
 void RoutineScheduler::StopEverything() {
-  for (auto state : std::vector(running_)) {
+  // End callbacks may start more routines: those are left running (and running_ keeps its indices meanwhile).
+  ++stepping_;
+  const size_t count = running_.size();
+  for (size_t i = 0; i < count; ++i) {
+    const StatePtr state = running_[i];
     state->stop_requested = true;
     if (!state->resuming) Finish(state);
   }
+  --stepping_;
   Compact();
 }
 
 size_t RoutineScheduler::RunningCount() const {
-  return static_cast<size_t>(std::count_if(running_.begin(), running_.end(), [](const auto& s) { return !s->ended; }));
+  size_t count = 0;
+  for (const auto& [host, mine] : by_host_) count += mine.size();
+  return count;
 }
 
 size_t RoutineScheduler::RunningCount(const void* host) const {
-  auto it = per_host_.find(host);
-  return it == per_host_.end() ? 0 : it->second;
+  auto it = by_host_.find(host);
+  return it == by_host_.end() ? 0 : it->second.size();
 }
 
 void RoutineScheduler::Step() {
-  const auto snapshot = running_;  // routines started during the step wait for the next one
-  for (const auto& state : snapshot)
-    if (!state->ended && !state->resuming && IsDue(*state, clock_)) Resume(state);
+  // Routines started during the step are appended past `count`: they wait for the next one.
+  ++stepping_;
+  const size_t count = running_.size();
+  for (size_t i = 0; i < count; ++i) {
+    RoutineState& s = *running_[i];
+    if (!s.ended && !s.resuming && IsDue(s, clock_)) Resume(StatePtr(running_[i]));
+  }
+  --stepping_;
   Compact();
 }
 
 void RoutineScheduler::StepEndOfFrame() {
-  const auto snapshot = running_;
+  if (end_of_frame_.empty()) return;
+  // Those that wait for the end of the frame again (or start to) during this step wait for the next one.
+  auto waiting = std::move(end_of_frame_);
+  end_of_frame_.clear();
+  std::sort(waiting.begin(), waiting.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
   const int64_t frame = clock_.Frame();
-  for (const auto& state : snapshot)
-    if (!state->ended && !state->resuming && state->wait == WaitKind::EndOfFrame && state->wait_frame <= frame)
-      Resume(state);
+  for (const auto& state : waiting) {
+    if (state->ended || state->wait != WaitKind::EndOfFrame) continue;
+    if (state->resuming || state->wait_frame > frame) end_of_frame_.push_back(state);
+    else Resume(state);
+  }
   Compact();
 }
 
 void RoutineScheduler::Compact() {
+  if (stepping_ > 0 || ended_in_list_ == 0) return;
   std::erase_if(running_, [](const auto& s) { return s->ended; });
+  ended_in_list_ = 0;
 }
 
 }  // namespace platform

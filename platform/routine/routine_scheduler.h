@@ -1,8 +1,11 @@
 #pragma once
 // Runs routines for their hosts. Main thread only.
 // Start runs the first step at once; Step (the engine's routine phase) resumes routines whose wait is over;
-// StepEndOfFrame resumes those waiting for the end of the frame. Stopping destroys the coroutine (its locals are
-// destroyed); a routine may stop itself or its host's routines from inside a step: it ends when it next suspends.
+// StepEndOfFrame resumes those waiting for the end of the frame. Both resume in start order. Stopping
+// destroys the coroutine (its locals are destroyed); a routine may stop itself or its host's routines from
+// inside a step: it ends when it next suspends. Costs: Start, Stop and a step per due routine are constant;
+// StopAll(host) is linear in that host's routines; Step is linear in the running routines, StepEndOfFrame in
+// those waiting for it.
 
 #include <cstdint>
 #include <functional>
@@ -56,13 +59,19 @@ class RoutineScheduler {
   void StepEndOfFrame();
 
  private:
-  void Resume(const std::shared_ptr<detail::RoutineState>& state);
-  void Finish(const std::shared_ptr<detail::RoutineState>& state);
+  using StatePtr = std::shared_ptr<detail::RoutineState>;
+  void Resume(const StatePtr& state);
+  void Finish(const StatePtr& state);
   void Compact();
 
   const RoutineClock& clock_;
-  std::vector<std::shared_ptr<detail::RoutineState>> running_;
-  std::unordered_map<const void*, size_t> per_host_;
+  uint64_t started_ = 0;           // routines ever started: their start order
+  int stepping_ = 0;               // inside Step or StepEndOfFrame: running_ keeps its indices until they return
+  std::vector<StatePtr> running_;  // in start order; ended ones until the next compaction
+  size_t ended_in_list_ = 0;       // ended ones in running_
+  // Each host's running routines, in no order (a routine knows its place here).
+  std::unordered_map<const void*, std::vector<StatePtr>> by_host_;
+  std::vector<StatePtr> end_of_frame_;  // routines that suspended on WaitEndOfFrame since the last such step
 };
 
 }  // namespace platform

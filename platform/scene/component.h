@@ -17,6 +17,7 @@
 // A hook that throws is logged through the unhandled-error sink; the frame goes on.
 // Routines started on a component end when it is disabled or destroyed.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,7 +110,8 @@ class Component {
   bool started_ = false;
   bool start_queued_ = false;
   bool destroy_queued_ = false;
-  bool dying_ = false;  // inside immediate destroy
+  bool dying_ = false;        // inside immediate destroy
+  uint32_t type_number_ = 0;  // its dynamic type's number, given when attached (GameObject::As)
   std::vector<ScopedConnection> owned_connections_;
   std::vector<std::function<void()>> when_destroyed_;
   void ReleaseOwned();  // at destruction: owned connections, then the destruction callbacks

@@ -1,9 +1,9 @@
 #include "platform/scene/document.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/assets/resources.h"
 #include "platform/assets/text_asset.h"
@@ -12,6 +12,7 @@
 #include "platform/scene/component_registry.h"
 #include "platform/scene/lifecycle.h"
 #include "platform/scene/engine.h"
+#include "platform/scene/field_reader.h"
 
 namespace platform {
 using Json = nlohmann::json;
@@ -20,99 +21,6 @@ struct DocumentData {
   Json root;
   const Json& Objects() const { return root.at("objects"); }
 };
-
-// ---- DocValue ----
-
-namespace {
-const Json& NodeOf(const void* node) {
-  static const Json null_value;
-  return node ? *static_cast<const Json*>(node) : null_value;
-}
-}  // namespace
-
-bool DocValue::IsNull() const { return NodeOf(node_).is_null(); }
-bool DocValue::IsBool() const { return NodeOf(node_).is_boolean(); }
-bool DocValue::IsInteger() const { return NodeOf(node_).is_number_integer(); }
-bool DocValue::IsNumber() const { return NodeOf(node_).is_number(); }
-bool DocValue::IsString() const { return NodeOf(node_).is_string(); }
-bool DocValue::IsArray() const { return NodeOf(node_).is_array(); }
-bool DocValue::IsObject() const { return NodeOf(node_).is_object(); }
-bool DocValue::AsBool() const { return IsBool() && NodeOf(node_).get<bool>(); }
-int64_t DocValue::AsInteger() const {
-  const Json& j = NodeOf(node_);
-  if (j.is_number_unsigned()) return static_cast<int64_t>(std::min<uint64_t>(j.get<uint64_t>(), INT64_MAX));
-  return j.is_number_integer() ? j.get<int64_t>() : 0;
-}
-double DocValue::AsNumber() const { return IsNumber() ? NodeOf(node_).get<double>() : 0.0; }
-std::string_view DocValue::AsString() const {
-  return IsString() ? std::string_view(NodeOf(node_).get_ref<const std::string&>()) : std::string_view();
-}
-size_t DocValue::Size() const {
-  const Json& j = NodeOf(node_);
-  return j.is_array() || j.is_object() ? j.size() : 0;
-}
-DocValue DocValue::At(size_t index) const {
-  const Json& j = NodeOf(node_);
-  return j.is_array() && index < j.size() ? DocValue(&j[index]) : DocValue();
-}
-std::optional<DocValue> DocValue::Member(std::string_view name) const {
-  const Json& j = NodeOf(node_);
-  if (!j.is_object()) return std::nullopt;
-  auto it = j.find(std::string(name));
-  if (it == j.end()) return std::nullopt;
-  return DocValue(&*it);
-}
-std::vector<std::string> DocValue::MemberNames() const {
-  std::vector<std::string> names;
-  const Json& j = NodeOf(node_);
-  if (j.is_object())
-    for (auto it = j.begin(); it != j.end(); ++it) names.push_back(it.key());
-  return names;
-}
-std::string DocValue::Brief() const {
-  const Json& j = NodeOf(node_);
-  switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    default: {
-      std::string dumped = j.dump(-1, ' ', false, Json::error_handler_t::replace);
-      return dumped.size() > 40 ? dumped.substr(0, 37) + "..." : dumped;
-    }
-  }
-}
-
-// ---- FieldReader ----
-
-void FieldReader::ReportUnknownFields() {
-  for (const std::string& name : object_.MemberNames())
-    if (std::find(described_.begin(), described_.end(), name) == described_.end())
-      context_.Error("unknown field \"" + name + "\"");
-}
-
-std::string FieldReader::ElementPlace(size_t index) { return fmt::format("[{}]", index); }
-
-bool FieldReader::Wrong(DocValue v, std::string_view wanted) {
-  context_.Error("expected " + std::string(wanted) + ", found " + v.Brief());
-  return false;
-}
-
-bool FieldReader::Floats(DocValue v, float* out, size_t min_count, size_t max_count, std::string_view form) {
-  if (!v.IsArray() || v.Size() < min_count || v.Size() > max_count) return Wrong(v, form);
-  for (size_t i = 0; i < v.Size(); ++i) {
-    if (!v.At(i).IsNumber()) return Wrong(v, form);
-    out[i] = static_cast<float>(v.At(i).AsNumber());
-  }
-  return true;
-}
-
-bool FieldReader::Object(DocValue v, GameObject*& o) {
-  o = nullptr;
-  if (v.IsNull() || (v.IsString() && v.AsString().empty())) return true;
-  if (!v.IsString()) return Wrong(v, "an object path");
-  o = context_.FindObject(v.AsString());
-  return o != nullptr;
-}
 
 // ---- Building ----
 
@@ -191,8 +99,6 @@ struct BindingEntry {
   }
 };
 
-std::string ObjectPlace(std::string_view path) { return "object \"" + std::string(path) + "\""; }
-
 std::string JoinPath(const std::string& parent, std::string_view name) {
   return parent.empty() ? std::string(name) : parent + "/" + std::string(name);
 }
@@ -207,25 +113,23 @@ class BuildContext final : public FieldContext {
   BuildContext(const Document& document, std::shared_ptr<const Document> keep_alive)
       : location_(document.Location()), bundle_(document.Bundle()), keep_alive_(std::move(keep_alive)) {}
 
-  void AddRoot(GameObject* root) { roots_.push_back({root->Name(), root}); }
+  void AddRoot(GameObject* root) {
+    roots_.push_back({root->Name(), root});
+    paths_.clear();
+  }
 
   void Error(std::string_view message) override {
     std::string line = location_ + ": ";
-    for (size_t i = 0; i < places_.size(); ++i) line += (i ? ", " : "") + places_[i];
+    for (size_t i = 0; i < places_.size(); ++i) line += (i ? ", " : "") + places_[i].Text();
     line += (places_.empty() ? "" : ": ") + std::string(message);
     Log::Error(line);
   }
-  void PushPlace(std::string place) override { places_.push_back(std::move(place)); }
+  void PushPlace(DocPlace place) override { places_.push_back(place); }
   void PopPlace() override { places_.pop_back(); }
 
   GameObject* FindObject(std::string_view path) override {
-    const size_t slash = path.find('/');
-    const std::string_view first = path.substr(0, slash);
-    for (const auto& [name, root] : roots_) {
-      if (name != first) continue;
-      GameObject* found = slash == std::string_view::npos ? root : root->FindChild(path.substr(slash + 1));
-      if (found) return found;
-    }
+    if (paths_.empty()) IndexPaths();
+    if (auto it = paths_.find(path); it != paths_.end()) return it->second;
     Error("no object at path \"" + std::string(path) + "\"");
     return nullptr;
   }
@@ -243,7 +147,7 @@ class BuildContext final : public FieldContext {
     }
     out.Clear();
     for (size_t i = 0; i < value.Size(); ++i) {
-      PushPlace("binding " + std::to_string(i));
+      PushPlace({DocPlace::Kind::Binding, {}, i});
       ReadBinding(value.At(i), out);
       PopPlace();
     }
@@ -299,11 +203,36 @@ class BuildContext final : public FieldContext {
     return true;
   }
 
+  // Every path a reference can name, made once the objects exist (fields are read after all are built). Roots
+  // of one name are tried in order; below a root, a path follows the first child of each name.
+  void IndexPaths() {
+    for (const auto& [name, root] : roots_) {
+      paths_.try_emplace(name, root);
+      IndexChildren(*root, name);
+    }
+  }
+  void IndexChildren(const GameObject& object, const std::string& path) {
+    std::unordered_set<std::string_view> seen;
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+      GameObject* child = object.GetChild(i);
+      if (!seen.insert(child->Name()).second) continue;  // a later sibling of the same name is never reached
+      const std::string child_path = path + "/" + child->Name();
+      if (!child->Name().empty()) paths_.try_emplace(child_path, child);  // "A/" names no child
+      IndexChildren(*child, child_path);
+    }
+  }
+
+  struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+  };
+
   std::string location_;
   std::shared_ptr<AssetBundle> bundle_;
-  std::shared_ptr<const Document> keep_alive_;  // templates, whose nodes the pending fields point into
+  std::shared_ptr<const Document> keep_alive_;              // templates, whose nodes the pending fields point into
   std::vector<std::pair<std::string, GameObject*>> roots_;  // named as in the document
-  std::vector<std::string> places_;
+  std::unordered_map<std::string, GameObject*, PathHash, std::equal_to<>> paths_;
+  std::vector<DocPlace> places_;
 };
 
 // Builds one document instance: objects and components first, then every field.
@@ -327,8 +256,8 @@ class DocumentBuild {
     const auto name_it = node.find("name");
     const std::string path =
         JoinPath(parent_path, name_it != node.end() && name_it->is_string() ? name_it->get_ref<const std::string&>()
-                                                                           : std::string("GameObject"));
-    ctx.PushPlace(ObjectPlace(path));
+                                                                            : std::string("GameObject"));
+    ctx.PushPlace({DocPlace::Kind::Object, path});
     ObjectHeader header;
     FieldReader reader(ctx, DocValue(&node));
     reader.Allow({"rect", "components", "children"});
@@ -340,8 +269,7 @@ class DocumentBuild {
     header.ApplyTo(*object);
     if (auto rect = node.find("rect"); rect != node.end()) AddRect(ctx, *object, *rect, path);
     if (auto components = node.find("components"); components != node.end()) {
-      if (!components->is_array())
-        ctx.Error("expected a list of components, found " + DocValue(&*components).Brief());
+      if (!components->is_array()) ctx.Error("expected a list of components, found " + DocValue(&*components).Brief());
       else
         for (const Json& entry : *components) AddComponent(ctx, *object, entry, path);
     }
@@ -360,8 +288,8 @@ class DocumentBuild {
     built.reserve(pending_.size());
     for (const Pending& p : pending_) {
       built.push_back(p.component->SelfHandle());
-      p.context->PushPlace(ObjectPlace(p.object_path));
-      p.context->PushPlace("component \"" + p.type->name + "\"");
+      p.context->PushPlace({DocPlace::Kind::Object, p.object_path});
+      p.context->PushPlace({DocPlace::Kind::Component, p.type->name});
       FieldReader reader(*p.context, DocValue(p.fields));
       p.type->read_fields(*p.component, reader);
       reader.ReportUnknownFields();
@@ -414,10 +342,8 @@ class DocumentBuild {
     }
     const Json* fields = nullptr;
     if (auto it = entry_node.find("fields"); it != entry_node.end()) {
-      if (it->is_object())
-        fields = &*it;
-      else
-        ctx.Error("component \"" + entry.type + "\": expected an object of fields, found " + DocValue(&*it).Brief());
+      if (it->is_object()) fields = &*it;
+      else ctx.Error("component \"" + entry.type + "\": expected an object of fields, found " + DocValue(&*it).Brief());
     }
     pending_.push_back({object.AddComponent(type->create()), type, fields, &ctx, path, entry.enabled});
   }
@@ -425,8 +351,9 @@ class DocumentBuild {
   GameObject* CreateInstance(BuildContext& ctx, const Json& node, GameObject* parent, const std::string& parent_path) {
     const Json& template_path = node.at("template");
     const auto name_it = node.find("name");
-    ctx.PushPlace(ObjectPlace(JoinPath(
-        parent_path, name_it != node.end() && name_it->is_string() ? name_it->get<std::string>() : "(template)")));
+    const std::string path = JoinPath(
+        parent_path, name_it != node.end() && name_it->is_string() ? name_it->get<std::string>() : "(template)");
+    ctx.PushPlace({DocPlace::Kind::Object, path});
     GameObject* root = nullptr;
     if (!template_path.is_string()) {
       ctx.Error("expected a template path, found " + DocValue(&template_path).Brief());
@@ -654,7 +581,6 @@ GameObject* DocumentBuild::Instantiate(const ObjectTemplate& object_template, Ga
   return root;
 }
 
-
 GameObject* Instantiate(const ObjectTemplate& object_template, GameObject* parent, Placement placement) {
   return DocumentBuild::Instantiate(object_template, parent, placement, nullptr, nullptr);
 }
@@ -672,8 +598,7 @@ BundleScene FindBundleScene(std::string_view scene_name) {
       if (suffix.empty()) continue;
       const size_t slash = entry.rfind('/');
       const std::string_view file = std::string_view(entry).substr(slash == std::string::npos ? 0 : slash + 1);
-      if (text::EqualsIgnoreCaseAscii(file.substr(0, file.size() - suffix.size()), scene_name))
-        return {bundle, entry};
+      if (text::EqualsIgnoreCaseAscii(file.substr(0, file.size() - suffix.size()), scene_name)) return {bundle, entry};
     }
   return {};
 }

@@ -62,12 +62,24 @@ class DocValue {
   size_t Size() const;  // elements of an array, members of an object
   DocValue At(size_t index) const;
   std::optional<DocValue> Member(std::string_view name) const;
-  std::vector<std::string> MemberNames() const;
+  // Views into the document: valid while it lives.
+  std::vector<std::string_view> MemberNames() const;
   // A short form of the value for messages: the text of a number or string, else its kind.
   std::string Brief() const;
 
  private:
   const void* node_ = nullptr;
+};
+
+// Where a message points inside a document: an object by path, a component by type, a field or member by name, a
+// list element or a binding by index. The name is viewed, not copied: it outlives the place (the document's own
+// texts, the described field names, the paths of the build). Made into text only for an error line.
+struct DocPlace {
+  enum class Kind { Object, Component, Field, Member, Element, Binding };
+  Kind kind;
+  std::string_view name;
+  size_t index = 0;
+  std::string Text() const;  // object "Canvas/Panel", component "Image", field "speed", [2], binding 0, ...
 };
 
 // What the reader needs from the document being built.
@@ -76,7 +88,7 @@ class FieldContext {
   virtual ~FieldContext() = default;
   // One error line naming the document and the current place, followed by message.
   virtual void Error(std::string_view message) = 0;
-  virtual void PushPlace(std::string place) = 0;
+  virtual void PushPlace(DocPlace place) = 0;
   virtual void PopPlace() = 0;
   // The object at a path of the same document, or nullptr after an error line.
   virtual GameObject* FindObject(std::string_view path) = 0;
@@ -107,10 +119,15 @@ struct SharedTarget<std::shared_ptr<T>> {
   using type = T;
 };
 template <typename T>
-concept ComponentHandle = requires { typename HandleTarget<T>::type; } &&
-                          std::is_base_of_v<Component, typename HandleTarget<T>::type>;
+concept ComponentHandle = requires {
+  typename HandleTarget<T>::type;
+}
+&&std::is_base_of_v<Component, typename HandleTarget<T>::type>;
 template <typename T>
-concept AssetPointer = requires { typename SharedTarget<T>::type; } && AssetType<typename SharedTarget<T>::type>;
+concept AssetPointer = requires {
+  typename SharedTarget<T>::type;
+}
+&&AssetType<typename SharedTarget<T>::type>;
 template <typename T>
 struct SharedRecord : std::false_type {};
 template <typename R>
@@ -129,11 +146,13 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 
 // An event whose scene-bound listeners documents give as a list of bindings.
 template <typename T>
-concept TakesPersistentCalls = requires(T& event, EventList calls) { event.AddPersistentCalls(std::move(calls)); };
+concept TakesPersistentCalls = requires(T& event, EventList calls) {
+  event.AddPersistentCalls(std::move(calls));
+};
 
 class FieldReader {
  public:
-  FieldReader(FieldContext& context, DocValue object) : context_(context), object_(object) {}
+  FieldReader(FieldContext& context, DocValue object) : context_(context), object_(object) { described_.reserve(8); }
   // Members that are not fields but are read by the caller.
   void Allow(std::vector<std::string_view> names) { described_.insert(described_.end(), names.begin(), names.end()); }
 
@@ -142,7 +161,7 @@ class FieldReader {
     described_.push_back(name);
     std::optional<DocValue> member = object_.Member(name);
     if (!member) return;
-    context_.PushPlace("field \"" + std::string(name) + "\"");
+    context_.PushPlace({DocPlace::Kind::Field, name});
     Read(*member, value);
     context_.PopPlace();
   }
@@ -239,7 +258,7 @@ class FieldReader {
       T list;
       for (size_t i = 0; i < v.Size(); ++i) {
         typename T::value_type element{};
-        context_.PushPlace(ElementPlace(i));
+        context_.PushPlace({DocPlace::Kind::Element, {}, i});
         if (Read(v.At(i), element)) list.push_back(std::move(element));
         context_.PopPlace();
       }
@@ -247,10 +266,10 @@ class FieldReader {
     } else if constexpr (detail::IsTextMap<T>::value) {
       if (!v.IsObject()) return Wrong(v, "an object");
       T map;
-      for (const std::string& name : v.MemberNames()) {
+      for (const std::string_view name : v.MemberNames()) {
         typename T::mapped_type value{};
-        context_.PushPlace("member \"" + name + "\"");
-        if (Read(*v.Member(name), value)) map.emplace(name, std::move(value));
+        context_.PushPlace({DocPlace::Kind::Member, name});
+        if (Read(*v.Member(name), value)) map.emplace(std::string(name), std::move(value));
         context_.PopPlace();
       }
       out = std::move(map);
@@ -266,7 +285,6 @@ class FieldReader {
   }
 
  private:
-  static std::string ElementPlace(size_t index);  // "[index]"
   bool Wrong(DocValue v, std::string_view wanted);
   bool Floats(DocValue v, float* out, size_t min_count, size_t max_count, std::string_view form);
   // o is nullptr for null or "".

@@ -1,7 +1,9 @@
 #include "platform/scene/game_object.h"
 
-#include <algorithm>
 #include <cxxabi.h>
+#include <algorithm>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
@@ -16,10 +18,8 @@ Engine& Component::engine() const { return object_->engine(); }
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled || IsDestroyed()) return;
   enabled_ = enabled;
-  if (enabled)
-    Lifecycle::Activate(*this);
-  else
-    Lifecycle::Disable(*this);
+  if (enabled) Lifecycle::Activate(*this);
+  else Lifecycle::Disable(*this);
 }
 
 std::string Component::TypeName() const { return DottedTypeName(typeid(*this)); }
@@ -148,9 +148,11 @@ void Lifecycle::CallFor(GameObject& root, bool include_inactive, void (Component
 }
 
 void Lifecycle::DestroyTrees(const std::vector<GameObject*>& roots) {
+  std::vector<GameObject*> taken_roots;
   std::vector<GameObject*> objects;
   for (GameObject* root : roots) {
     if (root->IsDestroyed() || root->dying_) continue;
+    taken_roots.push_back(root);
     root->VisitDepthFirst(true, [&](const GameObject& o) {
       if (!o.dying_) objects.push_back(const_cast<GameObject*>(&o));
       return true;
@@ -173,12 +175,7 @@ void Lifecycle::DestroyTrees(const std::vector<GameObject*>& roots) {
     }
     o->life_->alive = false;
   }
-  Engine* engine = objects.empty() ? nullptr : &objects.front()->engine();
-  for (GameObject* root : roots) {
-    if (std::find(objects.begin(), objects.end(), root) == objects.end()) continue;
-    auto owned = Detach(*root);
-    if (owned) engine->graveyard_objects_.push_back(std::move(owned));
-  }
+  if (!objects.empty()) DetachAll(taken_roots, objects.front()->engine().graveyard_objects_);
 }
 
 void Lifecycle::DestroyComponent(Component& c) {
@@ -202,13 +199,39 @@ void Lifecycle::SetSceneOfTree(GameObject& root, Scene* scene) {
   for (auto& child : root.children_) SetSceneOfTree(*child, scene);
 }
 
+std::vector<std::unique_ptr<GameObject>>& Lifecycle::Siblings(GameObject& object) {
+  return object.parent_ ? object.parent_->children_ : object.scene_->roots_;
+}
+
 std::unique_ptr<GameObject> Lifecycle::Detach(GameObject& object) {
-  auto& siblings = object.parent_ ? object.parent_->children_ : object.scene_->roots_;
-  auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == &object; });
-  if (it == siblings.end()) return nullptr;
+  // From the back: an object is most often moved right after it was made, as the last of its scene's roots.
+  auto& siblings = Siblings(object);
+  auto it = std::find_if(siblings.rbegin(), siblings.rend(), [&](const auto& p) { return p.get() == &object; });
+  if (it == siblings.rend()) return nullptr;
   auto owned = std::move(*it);
-  siblings.erase(it);
+  siblings.erase(std::next(it).base());
   return owned;
+}
+
+void Lifecycle::DetachAll(const std::vector<GameObject*>& objects, std::vector<std::unique_ptr<GameObject>>& out) {
+  // Taking objects out one by one from a long list is quadratic (a scene unload takes every root): mark them,
+  // then close up each list that holds any of them in one pass.
+  for (GameObject* o : objects) o->leaving_ = true;
+  for (GameObject* o : objects) {
+    if (!o->leaving_) continue;  // its list was passed already
+    auto& siblings = Siblings(*o);
+    size_t kept = 0;
+    for (auto& owned : siblings) {
+      if (owned->leaving_) {
+        owned->leaving_ = false;
+        out.push_back(std::move(owned));
+      } else {
+        siblings[kept++].swap(owned);  // the kept ones close up, in order
+      }
+    }
+    siblings.resize(kept);
+  }
+  for (GameObject* o : objects) o->leaving_ = false;  // one that was in no list
 }
 
 // ---- GameObject ----
@@ -268,14 +291,14 @@ bool GameObject::IsChildOf(const GameObject* ancestor) const {
 }
 
 int GameObject::SiblingIndex() const {
-  const auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
+  const auto& siblings = Lifecycle::Siblings(const_cast<GameObject&>(*this));
   for (size_t i = 0; i < siblings.size(); ++i)
     if (siblings[i].get() == this) return static_cast<int>(i);
   return -1;
 }
 
 void GameObject::SetSiblingIndex(int index) {
-  auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
+  auto& siblings = Lifecycle::Siblings(*this);
   const int current = SiblingIndex();
   if (current < 0) return;
   auto owned = std::move(siblings[current]);
@@ -297,11 +320,10 @@ void GameObject::SetParent(GameObject* parent, bool keep_world) {
   if (!owned) return;
   parent_ = parent;
   Scene* scene = parent ? parent->scene_ : scene_;
-  if (parent)
-    parent->children_.push_back(std::move(owned));
-  else
-    scene->roots_.push_back(std::move(owned));
+  if (parent) parent->children_.push_back(std::move(owned));
+  else scene->roots_.push_back(std::move(owned));
   Lifecycle::SetSceneOfTree(*this, scene);
+  ++transform_epoch_;
   if (keep_world) {
     const Mat4 parent_inverse = parent ? parent->WorldToLocal() : Mat4::Identity();
     local_position_ = parent_inverse.MultiplyPoint(world.MultiplyPoint({0, 0, 0}));
@@ -321,9 +343,7 @@ Mat4 GameObject::LocalToWorld() const {
 
 Vec3 GameObject::Position() const { return parent_ ? parent_->TransformPoint(local_position_) : local_position_; }
 
-void GameObject::SetPosition(Vec3 world) {
-  local_position_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
+void GameObject::SetPosition(Vec3 world) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world); }
 
 Quat GameObject::Rotation() const { return parent_ ? parent_->Rotation() * LocalRotation() : LocalRotation(); }
 
@@ -333,9 +353,18 @@ Vec3 GameObject::LossyScale() const {
   return parent_ ? Vec3::Scale(parent_->LossyScale(), local_scale_) : local_scale_;
 }
 
+namespace {
+// Numbers from 1 for the dynamic component types, in the order they are first attached.
+uint32_t TypeNumber(const std::type_info& type) {
+  static std::unordered_map<std::type_index, uint32_t> numbers;
+  return numbers.try_emplace(type, static_cast<uint32_t>(numbers.size() + 1)).first->second;
+}
+}  // namespace
+
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.object_ = this;
+  c.type_number_ = TypeNumber(typeid(c));
   components_.push_back(std::move(component));
   if (!IsDestroyed()) Lifecycle::Activate(c);
 }

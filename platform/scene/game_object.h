@@ -60,13 +60,22 @@ class GameObject {
 
   // Transform. Rotation in degrees as Euler angles (Z, then X, then Y) or as a quaternion.
   Vec3 LocalPosition() const { return local_position_; }
-  void SetLocalPosition(Vec3 p) { local_position_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    local_position_ = p;
+    ++transform_epoch_;
+  }
   Vec3 LocalEulerAngles() const { return local_euler_; }
-  void SetLocalEulerAngles(Vec3 degrees) { local_euler_ = degrees; }
+  void SetLocalEulerAngles(Vec3 degrees) {
+    local_euler_ = degrees;
+    ++transform_epoch_;
+  }
   Quat LocalRotation() const { return Quat::Euler(local_euler_); }
-  void SetLocalRotation(Quat q) { local_euler_ = q.ToEuler(); }
+  void SetLocalRotation(Quat q) { SetLocalEulerAngles(q.ToEuler()); }
   Vec3 LocalScale() const { return local_scale_; }
-  void SetLocalScale(Vec3 s) { local_scale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    local_scale_ = s;
+    ++transform_epoch_;
+  }
 
   Vec3 Position() const;
   void SetPosition(Vec3 world);
@@ -78,6 +87,9 @@ class GameObject {
   Mat4 WorldToLocal() const { return LocalToWorld().Inverse(); }
   Vec3 TransformPoint(Vec3 local) const { return LocalToWorld().MultiplyPoint(local); }
   Vec3 InverseTransformPoint(Vec3 world) const { return WorldToLocal().MultiplyPoint(world); }
+  // Changes with every change of any object's local transform or parent: what is computed from world
+  // placements holds while it stays the same. Main thread.
+  static uint64_t TransformEpoch() { return transform_epoch_; }
 
   // Components. Add runs the creation hook at once when the object is active (see component.h).
   template <typename T, typename... Args>
@@ -97,15 +109,13 @@ class GameObject {
   T* GetComponent() const {
     for (const auto& c : components_)
       if (!c->IsDestroyed())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = As<T>(c.get())) return t;
     return nullptr;
   }
   template <typename T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
-    for (const auto& c : components_)
-      if (!c->IsDestroyed())
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    AppendComponents(out);
     return out;
   }
   // Depth first, this object first; inactive objects only when include_inactive.
@@ -122,7 +132,7 @@ class GameObject {
   std::vector<T*> GetComponentsInChildren(bool include_inactive = false) const {
     std::vector<T*> out;
     VisitDepthFirst(include_inactive, [&](const GameObject& o) {
-      for (T* t : o.GetComponents<T>()) out.push_back(t);
+      o.AppendComponents(out);
       return true;
     });
     return out;
@@ -155,22 +165,58 @@ class GameObject {
 
   void Attach(std::unique_ptr<Component> component);
 
-  Engine* engine_;
-  Scene* scene_;
-  std::string name_;
-  std::string tag_ = "Untagged";
-  GameObject* parent_ = nullptr;
-  std::vector<std::unique_ptr<GameObject>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  // The component as a T, or nullptr. Whether a component type is a T is asked of the first component of that
+  // type (a dynamic_cast) and remembered per (type, T); later answers are a look-up, and a T that derives
+  // from Component (not virtually) is then reached by a static_cast.
+  template <typename T>
+  static T* As(Component* c);
+  template <typename T>
+  void AppendComponents(std::vector<T*>& out) const {
+    for (const auto& c : components_)
+      if (!c->IsDestroyed())
+        if (T* t = As<T>(c.get())) out.push_back(t);
+  }
+
+  // What every walk of the tree reads comes first. Members are destroyed bottom up: the components before the
+  // children, the life token last.
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
   bool active_self_ = true;
   bool active_in_hierarchy_ = true;
   bool destroy_queued_ = false;
-  bool dying_ = false;  // inside immediate destroy
+  bool dying_ = false;    // inside immediate destroy
+  bool leaving_ = false;  // being taken out of its list (Lifecycle::DetachAll)
+  std::vector<std::unique_ptr<GameObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Engine* engine_;
+  Scene* scene_;
+  GameObject* parent_ = nullptr;
+  std::string name_;
+  std::string tag_ = "Untagged";
   Vec3 local_position_;
   Vec3 local_euler_;
   Vec3 local_scale_ = Vec3::One();
+  static inline uint64_t transform_epoch_ = 1;
 };
+
+namespace detail {
+template <typename T>
+concept StaticallyFromComponent = requires(Component* c) {
+  static_cast<T*>(c);
+};
+}  // namespace detail
+
+template <typename T>
+T* GameObject::As(Component* c) {
+  enum Answer : uint8_t { kNotAsked, kNo, kYes };
+  static std::vector<Answer> answers;  // by component type number; main thread, like the whole scene
+  const uint32_t type = c->type_number_;
+  if (type >= answers.size()) answers.resize(type + 1, kNotAsked);
+  Answer& answer = answers[type];
+  if (answer == kNotAsked) answer = dynamic_cast<T*>(c) ? kYes : kNo;
+  if (answer == kNo) return nullptr;
+  if constexpr (detail::StaticallyFromComponent<T>) return static_cast<T*>(c);
+  else return dynamic_cast<T*>(c);  // an interface beside Component: the cast finds it
+}
 
 template <typename T>
 T* Component::GetComponent() const {

@@ -33,8 +33,13 @@ struct Lifecycle {
   static void DestroyTrees(const std::vector<GameObject*>& roots);
   static void DestroyComponent(Component& c);
   static void SetSceneOfTree(GameObject& root, Scene* scene);
+  // The list that owns the object: its parent's children, or its scene's roots.
+  static std::vector<std::unique_ptr<GameObject>>& Siblings(GameObject& object);
   // Takes the object's owning pointer out of its parent or scene.
   static std::unique_ptr<GameObject> Detach(GameObject& object);
+  // Takes the owning pointers of all the objects out of their parents or scenes, one pass over each list that
+  // holds any of them, and appends them to out, list by list in sibling order (an object given twice, once).
+  static void DetachAll(const std::vector<GameObject*>& objects, std::vector<std::unique_ptr<GameObject>>& out);
   static void CallFor(GameObject& root, bool include_inactive, void (Component::*hook)());
 };
 

@@ -45,14 +45,21 @@ void Camera::SetAspect(float aspect) {
 int Camera::PixelWidth() const { return Screen::Width(); }
 int Camera::PixelHeight() const { return Screen::Height(); }
 
-Mat4 Camera::CameraToWorld() const {
-  return Mat4::TRS(gameObject().Position(), gameObject().Rotation(), Vec3::One());
+const Camera::Placement& Camera::CurrentPlacement() const {
+  if (placement_.epoch != GameObject::TransformEpoch()) {
+    placement_.to_world = Mat4::TRS(gameObject().Position(), gameObject().Rotation(), Vec3::One());
+    placement_.to_camera = placement_.to_world.Inverse();
+    placement_.epoch = GameObject::TransformEpoch();
+  }
+  return placement_;
 }
+
+Mat4 Camera::CameraToWorld() const { return CurrentPlacement().to_world; }
 
 Vec3 Camera::Forward() const { return gameObject().Rotation().Rotate({0, 0, 1}); }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
-  const Vec3 v = CameraToWorld().Inverse().MultiplyPoint(world);
+  const Vec3 v = CurrentPlacement().to_camera.MultiplyPoint(world);
   const float half_h = orthographic_size;
   const float half_w = orthographic_size * Aspect();
   return {(v.x / half_w * 0.5f + 0.5f) * PixelWidth(), (v.y / half_h * 0.5f + 0.5f) * PixelHeight(), v.z};
@@ -63,7 +70,7 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
   const float half_w = orthographic_size * Aspect();
   const Vec3 local{(screen.x / PixelWidth() - 0.5f) * 2 * half_w, (screen.y / PixelHeight() - 0.5f) * 2 * half_h,
                    screen.z};
-  return CameraToWorld().MultiplyPoint(local);
+  return CurrentPlacement().to_world.MultiplyPoint(local);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // the centre to the top edge, and as wide as the screen's aspect asks. Screen points are pixels with the origin at
 // the bottom left, y up; their z is the distance in front of the camera in world units. Main thread only.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -52,6 +53,16 @@ class Camera : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  // The placement and its inverse, made again when any transform changed since (GameObject::TransformEpoch).
+  struct Placement {
+    uint64_t epoch = 0;
+    Mat4 to_world;
+    Mat4 to_camera;
+  };
+  const Placement& CurrentPlacement() const;
+  mutable Placement placement_;
 };
 
 }  // namespace platform

@@ -60,15 +60,16 @@ size_t Requests(const nlohmann::json& requests, const std::string& method, const
 class FirstRun : public ::testing::Test {
  protected:
   FirstRun()
-      : backend_({platform::testing::TreeFromEnv("QEV_BINARY_DIR") / "bundles"}),
+      : backend_({.asset_folder = platform::testing::TreeFromEnv("QEV_BINARY_DIR") / "bundles"}),
         home_(fs::path(QEV_FIRST_RUN_FOLDER)) {
     fs::remove_all(home_);
     fs::create_directories(home_ / "shots");
   }
+  // No frame limit: a headless frame that draws nothing takes a fraction of a millisecond, so a count of frames
+  // says nothing of the wall time a download needs. The run ends with the script's quit (or --exit-at); each
+  // wait has its own time-out, and `timeout` bounds the whole.
   std::vector<std::string> Options(const std::string& keys) const {
     return {"--headless",
-            "--frames",
-            "40000",
             "--keys",
             keys,
             "--shots",
@@ -97,9 +98,9 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
   const std::string keys =
       "wait:Logo@10,252:shot:01-loading,"  // the loading view comes after the logo sound, ~4.1 s
       "wait:RootScene@60,60:shot:02-selection,90:RightArrow,110:RightArrow,140:Return,"
-      "wait:PY03_Part1@60,30:shot:03-dialog,40:Return,70:Return,"
-      "wait:PY03_Part2@30,20:Return,50:Escape,70:shot:04-partlist,90:RightArrow,110:Return,"
-      "wait:PY03_Part3@30,20:Return,50:Escape,70:DownArrow,90:Return,"
+      "wait:PY03_Section1@60,30:shot:03-dialog,40:Return,70:Return,"
+      "wait:PY03_Section2@30,20:Return,50:Escape,70:shot:04-partlist,90:RightArrow,110:Return,"
+      "wait:PY03_Section3@30,20:Return,50:Escape,70:DownArrow,90:Return,"
       // Back presses well apart: four within one 3-second window would be the menu's forced quit.
       "wait:RootScene@30,40:shot:05-return,100:Escape,120:shot:06-quit,200:Escape,300:Escape,340:LeftArrow,"
       "380:Return";
@@ -135,7 +136,9 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
   EXPECT_LT(Find(first.lines, 0, {"screenshot \"01-loading\""}), Find(first.lines, 0, {"selection: 21 cards"}));
   for (const std::string& line : first.lines) {
     // The framework's global object notes the quit itself at the error level.
-    if (line != "[error] app quit") EXPECT_EQ(line.rfind("[error]", 0), std::string::npos) << line;
+    if (line != "[error] app quit") {
+      EXPECT_EQ(line.rfind("[error]", 0), std::string::npos) << line;
+    }
     EXPECT_EQ(line.find("no back"), std::string::npos) << line;
     EXPECT_EQ(line.find("Location invalid"), std::string::npos) << line;
   }
@@ -157,7 +160,7 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
   // nothing.
   const size_t before = requests.size();
   const QevRun second = RunQev(
-      home_, Options("wait:RootScene@60,30:shot:07-second-run,40:RightArrow,60:RightArrow,80:Return", "PY03_Part1"));
+      home_, Options("wait:RootScene@60,30:shot:07-second-run,40:RightArrow,60:RightArrow,80:Return", "PY03_Section1"));
   ASSERT_EQ(second.status, 0);
   const auto later = nlohmann::json::parse(backend_.Requests());
   size_t files = 0, infos = 0;
@@ -168,7 +171,7 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
   EXPECT_EQ(files, 0u) << "nothing is downloaded again";
   EXPECT_GE(infos, 1u) << "the shared bundle's digest is still checked";
   EXPECT_LT(Find(second.lines, 0, {"selection: 21 cards"}), second.lines.size());
-  EXPECT_LT(Find(second.lines, 0, {"\"PY03_Part1\" is active; stopping"}), second.lines.size());
+  EXPECT_LT(Find(second.lines, 0, {"\"PY03_Section1\" is active; stopping"}), second.lines.size());
 }
 
 }  // namespace

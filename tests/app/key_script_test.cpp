@@ -13,6 +13,7 @@ using platform::KeyCode;
 struct Played {
   std::vector<std::string> seen;
   std::vector<std::string> shots;
+  std::vector<int> shot_frames;  // the frames ShotDue answered true for, asked before the shots were taken
   bool ok = true;
 };
 Played Play(platform::testing::HeadlessEngine& h, const std::string& text, int frames,
@@ -46,6 +47,7 @@ Played Play(platform::testing::HeadlessEngine& h, const std::string& text, int f
     if (in.GetPointerButtonDown(0)) out.seen.push_back(at + " down" + where);
     if (in.GetPointerButton(0) && !in.GetPointerButtonDown(0)) out.seen.push_back(at + " held" + where);
     if (in.GetPointerButtonUp(0)) out.seen.push_back(at + " up" + where);
+    if (player.ShotDue(h.Frame())) out.shot_frames.push_back(frame);
     for (const std::string& shot : player.ShotsDue(h.Frame())) out.shots.push_back(at + " " + shot);
   }
   return out;
@@ -75,6 +77,7 @@ TEST(KeyScript, AWaitCountsTheFramesAfterItFromTheFrameTheSceneWasActive) {
   ASSERT_TRUE(p.ok);
   EXPECT_EQ(p.seen, (std::vector<std::string>{"1 right", "7 return down", "8 return up"}));
   EXPECT_EQ(p.shots, std::vector<std::string>{"8 after-wait"});
+  EXPECT_EQ(p.shot_frames, std::vector<int>{8});  // a headless run draws that frame alone
 }
 
 TEST(KeyScript, AWaitThatTimesOutFailsTheRun) {

@@ -1,13 +1,19 @@
-# Runs qev headless with a key script that confirms the menu's intro dialog over the demo scene, then presses the
-# second demo button, and checks the log and the PNG.
+# Runs qev headless over the demo scene with a key script and a screenshot, and checks the log and the PNG. ARGS and LINES (lists,
+# separated by "|") override the default run: 120 frames that confirm the menu's intro dialog over the demo scene,
+# then press the second demo button.
+if(NOT DEFINED ARGS)
+  set(ARGS "--frames|120|--keys|20:Return,40:RightArrow,70:Return")
+  set(LINES "qev demo: clicked Settings|qev: ran 120 frames")
+endif()
+string(REPLACE "|" ";" ARGS "${ARGS}")
+string(REPLACE "|" ";" LINES "${LINES}")
 file(REMOVE ${OUT})
-execute_process(COMMAND ${QEV} --headless --scene Demo --frames 120 --keys "20:Return,40:RightArrow,70:Return"
-                        --screenshot ${OUT}
+execute_process(COMMAND ${QEV} --headless --scene Demo ${ARGS} --screenshot ${OUT}
                 RESULT_VARIABLE status ERROR_VARIABLE log OUTPUT_VARIABLE out TIMEOUT 120)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "qev exited with ${status}:\n${log}")
 endif()
-foreach(line "qev demo: clicked Settings" "qev: ran 120 frames" "qev: screenshot written to")
+foreach(line ${LINES} "qev: screenshot written to")
   string(FIND "${log}" "${line}" found)
   if(found EQUAL -1)
     message(FATAL_ERROR "the log lacks \"${line}\":\n${log}")

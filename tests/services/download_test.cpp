@@ -44,8 +44,8 @@ class DownloadTest : public ServicesTest {
     ServicesTest::SetUp();
     MarkRequests();
   }
-  static fs::path Target() { return platform::Paths::CacheFolder() / kPath; }
-  static fs::path Side() { return Target().string() + ".part"; }
+  static fs::path Target(const std::string& path = kPath) { return platform::Paths::CacheFolder() / path; }
+  static fs::path Side(const std::string& path = kPath) { return Target(path).string() + ".part"; }
 
   struct Result {
     Outcome<std::string> outcome;
@@ -62,11 +62,11 @@ class DownloadTest : public ServicesTest {
     return {outcome, *progress};
   }
   // The Range headers of the file requests of this test.
-  std::vector<std::string> Ranges() const {
+  std::vector<std::string> Ranges(const std::string& path = kPath) const {
     std::vector<std::string> ranges;
-    size_t skip = baseline_["/files/" + std::string(kPath)];
+    size_t skip = baseline_["/files/" + path];
     for (const auto& r : Requests()) {
-      if (r["path"] != "/files/" + std::string(kPath)) continue;
+      if (r["path"] != "/files/" + path) continue;
       if (skip > 0) {
         --skip;
         continue;
@@ -95,8 +95,8 @@ TEST_F(DownloadTest, ADamagedCompleteFileIsFetchedWholeIntoTheSideFileAndRenamed
   std::ifstream still_open(Target(), std::ios::binary);  // a bundle opened in this run
   const auto result = Download();
   ASSERT_EQ(result.outcome.value, Target().string()) << result.outcome.ErrorText();
-  EXPECT_TRUE(LogSink().Contains("md5 mismatch: " + platform::codec::Md5Hex(damaged) + " != " +
-                                 platform::codec::Md5Hex(Bundle())));
+  EXPECT_TRUE(LogSink().Contains("md5 mismatch: " + platform::codec::Md5Hex(damaged) +
+                                 " != " + platform::codec::Md5Hex(Bundle())));
   EXPECT_EQ(Ranges(), std::vector<std::string>{"bytes=0-"});
   EXPECT_EQ(ReadFile(Target()), Bundle());
   EXPECT_FALSE(fs::exists(Side()));
@@ -143,6 +143,40 @@ TEST_F(DownloadTest, AWrongDigestRestartsFromZeroOnce) {
   ASSERT_EQ(result.outcome.value, Target().string()) << result.outcome.ErrorText();
   EXPECT_EQ(Ranges(), (std::vector<std::string>{"bytes=1000-", "bytes=0-"}));
   EXPECT_EQ(ReadFile(Target()), Bundle());
+  // The digest that failed is the whole file's: the resumed part and the fetched rest.
+  EXPECT_TRUE(
+      LogSink().Contains("md5 mismatch: " + platform::codec::Md5Hex(std::string(1000, 'x') + Bundle().substr(1000)) +
+                         " != " + platform::codec::Md5Hex(Bundle())));
+}
+
+TEST_F(DownloadTest, AResumedDigestCoversBothPartsOfABundleOfSeveralChunks) {
+  const std::string path = "QEV2/v1.0.3/large.ab";
+  std::string large(3 * (1 << 20) + 7, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 13 + i / 997) & 0xFF);
+  WriteFile(backend_->AssetFolder() / path, large);
+  const size_t resumed = (1 << 20) + (1 << 19) + 3;  // past the first read of the side file
+  struct Row {
+    const char* name;
+    size_t damaged_at;  // npos: none
+    std::vector<std::string> ranges;
+  };
+  const std::string range = "bytes=" + std::to_string(resumed) + "-";
+  const Row rows[] = {
+      {"an intact part", std::string::npos, {range}},
+      {"a part damaged in its second megabyte", (1 << 20) + 10, {range, "bytes=0-"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(Target(path));
+    std::string part = large.substr(0, resumed);
+    if (row.damaged_at != std::string::npos) part[row.damaged_at] ^= 0x21;
+    WriteFile(Side(path), part);
+    MarkRequests();
+    const auto result = Download(path);
+    ASSERT_EQ(result.outcome.value, Target(path).string()) << result.outcome.ErrorText();
+    EXPECT_EQ(Ranges(path), row.ranges);
+    EXPECT_EQ(ReadFile(Target(path)), large);
+  }
 }
 
 TEST_F(DownloadTest, FailuresOfBothRunsFailTheDownloadAndNeverTouchTheTarget) {

@@ -119,7 +119,7 @@ TEST_F(JumpTest, TheFirstPartOfAUnitDownloadsItsBundleAndShowsAtMostHalfUntilItI
   EXPECT_GT(menu_.reports.back(), 0.0f) << "the bytes before the stall count";
   EXPECT_LE(*std::max_element(menu_.reports.begin(), menu_.reports.end()), 0.5f);
   ASSERT_TRUE(PumpUntilEnded());
-  EXPECT_EQ(menu_.events, (std::vector<std::string>{"began with loading", "ended in MenuFixture_Part1"}));
+  EXPECT_EQ(menu_.events, (std::vector<std::string>{"began with loading", "ended in MenuFixture_Game1"}));
   EXPECT_EQ(RequestCount("/files/" + std::string(shell_test::kBundlePath)), 1u);
   EXPECT_GT(menu_.reports.back(), 0.5f);
   EXPECT_FALSE(menu_.off_main_thread);
@@ -136,10 +136,10 @@ TEST_F(JumpTest, LaterPartsAndLocationsOfThreeEntriesDownloadNothingAndRaiseTheF
     const char* scene;
   };
   const Row rows[] = {
-      {{2, 3}, -1, 3, "MenuFixture_Part1"},
-      {{2, 3}, 4, 4, "MenuFixture_Part1"},
-      {{2, 1}, 0, 1, "MenuFixture_Part2"},
-      {{2, 0, 0}, 2, 2, "MenuFixture_Part1"},
+      {{2, 3}, -1, 3, "MenuFixture_Game1"},
+      {{2, 3}, 4, 4, "MenuFixture_Game1"},
+      {{2, 1}, 0, 1, "MenuFixture_Game2"},
+      {{2, 0, 0}, 2, 2, "MenuFixture_Game1"},
   };
   OpenCachedBundle();
   for (const Row& row : rows) {
@@ -160,8 +160,8 @@ TEST_F(JumpTest, TheJumpRunsEagerlyToItsFirstWaitBeforeTheFurthestPartIsStored) 
   OpenCachedBundle();
   Navigator::JumpTo({2, 2});
   EXPECT_EQ(menu_.events, std::vector<std::string>{"began with loading"});
-  EXPECT_EQ(menu_.began_scene, "MenuFixture_Part3");
-  EXPECT_EQ(Navigator::scenename, "MenuFixture_Part3");
+  EXPECT_EQ(menu_.began_scene, "MenuFixture_Game3");
+  EXPECT_EQ(Navigator::scenename, "MenuFixture_Game3");
   EXPECT_EQ(Navigator::Param, "M3");
   EXPECT_FALSE(menu_.progress_key_stored_at_begin);
   EXPECT_TRUE(Navigator::IsJumping());
@@ -181,7 +181,7 @@ TEST_F(JumpTest, NextMovesOnOrReturnsToTheSelectionScene) {
     const char* began;
   };
   const Row rows[] = {
-      {"next part", {2, 0}, true, {2, 1}, {2, 0}, "MenuFixture_Part2", 1, "began with loading"},
+      {"next part", {2, 0}, true, {2, 1}, {2, 0}, "MenuFixture_Game2", 1, "began with loading"},
       {"last part", {2, 4}, true, {}, {2, 4}, "RootScene", 1, "began with loading"},
       {"empty location", {}, true, {}, {}, "RootScene", 0, "began with loading"},
       {"no lesson table", {2, 1}, false, {}, {2, 1}, "RootScene", 1, "began with loading"},
@@ -311,7 +311,7 @@ TEST_F(JumpTest, AJumpAskedForWhileOneLoadsIsRefused) {
   Navigator::JumpToScene("RootScene", true);
   EXPECT_EQ(Lines("refused: another jump is loading"), 3u);
   ASSERT_TRUE(PumpUntilEnded());
-  EXPECT_EQ(menu_.events, (std::vector<std::string>{"began with loading", "ended in MenuFixture_Part1"}));
+  EXPECT_EQ(menu_.events, (std::vector<std::string>{"began with loading", "ended in MenuFixture_Game1"}));
   EXPECT_EQ(RequestCount("/qev/v1/get_asset_info2"), 1u);
   EXPECT_EQ(Navigator::Location, (std::vector<int>{2, 0}));
   EXPECT_EQ(Lines("is being downloaded already"), 0u);

@@ -207,7 +207,9 @@ TEST_F(StartUp, ReLoginWithTheStoredCredentialThenTheAccountInTheBackground) {
     EXPECT_EQ(RequestCount("/qev/v1/login"), c.credential == 1 ? 1u : c.credential == 2 ? 3u : 0u);
     EXPECT_EQ(CacheHelper::s_session_token.has_value(), c.credential == 1);
     EXPECT_EQ(Count("Trace: 'click_activate'"), 1u);
-    if (c.credential != 1) EXPECT_EQ(Count("re-login: "), 1u);
+    if (c.credential != 1) {
+      EXPECT_EQ(Count("re-login: "), 1u);
+    }
   }
 }
 

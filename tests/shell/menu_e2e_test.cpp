@@ -88,7 +88,7 @@ TEST_F(MenuEndToEnd, AUnitsPartsThroughTheDialogThePartListAndBackToTheSelection
   Screenshot("menu_loading");
 
   ASSERT_TRUE(Settled());
-  EXPECT_EQ(Scene(), "MenuFixture_Part1");
+  EXPECT_EQ(Scene(), "MenuFixture_Game1");
   EXPECT_FALSE(f_->Shown("loading"));
   ASSERT_TRUE(f_->Shown("dialog"));
   EXPECT_EQ(Focused(), "ok");
@@ -111,7 +111,7 @@ TEST_F(MenuEndToEnd, AUnitsPartsThroughTheDialogThePartListAndBackToTheSelection
   EXPECT_EQ(Focused(), "part2");
   Press(KeyCode::Return);  // the second part
   ASSERT_TRUE(Settled());
-  EXPECT_EQ(Scene(), "MenuFixture_Part2");
+  EXPECT_EQ(Scene(), "MenuFixture_Game2");
   EXPECT_EQ(Navigator::Location, (std::vector<int>{shell_test::kBundleUnit, 1}));
   EXPECT_TRUE(f_->Shown("dialog"));
   EXPECT_EQ(Navigator::Get<platform::Text>("dialog_title")->GetText(), "unit 3 part 2");

@@ -16,7 +16,7 @@ struct LaunchOptions {
   std::filesystem::path asset_folder;  // empty: an empty temporary folder
   std::string certificate = "server";  // the certificate of the development set to serve ("wrong-name" for tests)
   std::string sms_code = "135790";
-  std::vector<std::string> extra_arguments;
+  std::vector<std::string> extra_arguments{};
 };
 
 class Launcher {

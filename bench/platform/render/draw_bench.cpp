@@ -1,10 +1,12 @@
 // Drawing a canvas of 500 controls with labels: collecting the draw list alone, the null renderer's frame
-// (collect and hand over), and the offscreen SDL software renderer's frame (collect and rasterize 1280 x 720).
+// (collect and hand over), and the offscreen SDL software renderer's screenshot (collect, rasterize 1280 x
+// 720, write the PNG).
 #include <benchmark/benchmark.h>
 
 #include "bench/platform/ui/control_grid.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_window.h"
+#include "platform/testing/temp_folder.h"
 
 namespace platform::bench {
 namespace {
@@ -30,16 +32,27 @@ void BM_NullRendererFrame500(benchmark::State& state) {
 }
 BENCHMARK(BM_NullRendererFrame500);
 
-void BM_OffscreenRendererFrame500(benchmark::State& state) {
+// Offscreen, a frame only keeps its draw list; the screenshot rasterizes it and writes the PNG.
+void BM_OffscreenScreenshot500(benchmark::State& state) {
   std::string error;
   auto window = SdlWindow::Open({"bench", 1280, 720, true}, error);
   if (!window) {
     state.SkipWithError(error.c_str());
     return;
   }
-  DrawFrames(state, window.get());
+  testing::TempFolder folder;
+  ControlGridScene grid;
+  DrawList frame;
+  for (auto _ : state) {
+    CollectDrawList(grid.engine(), frame);
+    window->Draw(frame);
+    if (!window->SaveScreenshot(folder / "frame.png", error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+  }
 }
-BENCHMARK(BM_OffscreenRendererFrame500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffscreenScreenshot500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace platform::bench

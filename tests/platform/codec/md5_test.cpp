@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -67,14 +69,52 @@ TEST_F(Md5File, StreamDigestStartsAtTheCurrentPosition) {
   EXPECT_EQ(Md5HexOfStream(in), "f96b697d7cb7938d525a2f31aaf161d0");
 }
 
-TEST(Md5, MissingFileThrows) {
-  EXPECT_THROW(Md5HexOfFile("/nonexistent/qev/file.bin"), std::runtime_error);
-}
+TEST(Md5, MissingFileThrows) { EXPECT_THROW(Md5HexOfFile("/nonexistent/qev/file.bin"), std::runtime_error); }
 
 TEST(Md5, LargeInputSpanningSeveralReadBuffers) {
   std::string data(3 * (1 << 20) + 17, 'q');
   std::istringstream stream(data);
   EXPECT_EQ(Md5HexOfStream(stream), Md5Hex(data));
+}
+
+TEST(BackgroundMd5, GivesTheDigestOfWhatItWasFedWhateverThePieces) {
+  std::string data(2 * BackgroundMd5::kQueueBytes + 12345, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 131 + i / 4093) & 0xFF);
+  struct Row {
+    const char* name;
+    size_t piece;
+  };
+  const Row rows[] = {
+      {"bytes one by one at the start, then large pieces", 0},
+      {"pieces of 64 KiB", 64 << 10},
+      {"pieces of 1 MiB", 1 << 20},
+      {"pieces larger than the queue", BackgroundMd5::kQueueBytes + 1},
+      {"all at once", data.size()},
+  };
+  BackgroundMd5 md5;  // one object for every row: each digest starts over
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    size_t at = 0;
+    if (row.piece == 0)
+      for (; at < 1000; ++at) md5.Update(&data[at], 1);
+    const size_t piece = row.piece ? row.piece : 3 << 20;
+    for (; at < data.size(); at += piece) md5.Update(&data[at], std::min(piece, data.size() - at));
+    EXPECT_EQ(md5.FinishHex(), Md5Hex(data));
+  }
+  EXPECT_EQ(md5.FinishHex(), Md5Hex(""));
+  for (const auto& v : kRfcVectors) {
+    md5.Update(v.input, std::strlen(v.input));
+    EXPECT_EQ(md5.FinishHex(), v.digest) << v.input;
+  }
+}
+
+TEST(BackgroundMd5, DestroyedWithBytesStillQueuedStopsItsThread) {
+  const std::string data(BackgroundMd5::kQueueBytes, 'z');
+  for (int i = 0; i < 4; ++i) {
+    BackgroundMd5 md5;
+    md5.Update(data.data(), data.size());
+    md5.Update(data.data(), data.size());
+  }
 }
 
 }  // namespace

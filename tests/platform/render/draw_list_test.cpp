@@ -68,6 +68,23 @@ TEST(DrawList, WorldThenCameraCanvasesThenOverlaysInOrder) {
   EXPECT_EQ(renderer.FramesDrawn(), 2);
 }
 
+TEST(DrawList, ARendererAskedPerFrameCollectsOnlyTheFramesItDraws) {
+  HeadlessEngine h;
+  Engine& e = h.engine();
+  Text* label = MakeText(e, MakeCanvas(e, "Canvas", 0), "frame");
+  NullRenderer renderer;
+  std::vector<int64_t> asked;
+  auto connection = AttachRenderer(e, renderer, [&] {
+    asked.push_back(e.Time().frame);
+    label->SetText("frame " + std::to_string(e.Time().frame));
+    return e.Time().frame % 3 == 0;
+  });
+  h.RunFrames(7);
+  EXPECT_EQ(asked, (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(renderer.FramesDrawn(), 2);
+  EXPECT_EQ(renderer.LastFrame().Texts(), std::vector<std::string>{"frame 6"});
+}
+
 TEST(DrawList, TextSizesFollowTheCanvasScaleAndMasksClip) {
   HeadlessEngine h;
   Engine& e = h.engine();

@@ -72,6 +72,26 @@ TEST(SdlWindow, OffscreenFrameWithChineseTextBecomesAPng) {
   EXPECT_NE(error.find("cannot write"), std::string::npos);
 }
 
+TEST(SdlWindow, OffscreenTheScreenshotShowsTheLastFrameGiven) {
+  HeadlessEngine h;
+  std::string error;
+  auto window = SdlWindow::Open({"test", 64, 48, true}, error);
+  ASSERT_NE(window, nullptr) << error;
+  for (const Color clear : {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}}) {
+    DrawList frame;
+    frame.clear_color = clear;
+    window->Draw(frame);
+  }
+  const auto path = h.folder() / "last.png";
+  ASSERT_TRUE(window->SaveScreenshot(path, error)) << error;
+  SDL_Surface* png = IMG_Load(path.c_str());
+  ASSERT_NE(png, nullptr) << IMG_GetError();
+  const Rgba pixel = PixelAt(png, 32, 24);
+  SDL_FreeSurface(png);
+  EXPECT_EQ(pixel.r, 0);
+  EXPECT_EQ(pixel.g, 255);
+}
+
 TEST(SdlWindow, ThirdToneMarksAreDrawn) {
   // The CJK font draws blank glyphs for these vowels; the Latin font must stand in.
   HeadlessEngine h;
@@ -107,11 +127,21 @@ TEST(SdlWindow, AMissingFontIsAClearError) {
 
 TEST(SdlKeys, MapToTheSystemsKeyCodes) {
   const std::pair<SDL_Keycode, KeyCode> table[] = {
-      {SDLK_LEFT, KeyCode::LeftArrow}, {SDLK_RIGHT, KeyCode::RightArrow}, {SDLK_UP, KeyCode::UpArrow},
-      {SDLK_DOWN, KeyCode::DownArrow}, {SDLK_RETURN, KeyCode::Return},     {SDLK_KP_ENTER, KeyCode::KeypadEnter},
-      {SDLK_ESCAPE, KeyCode::Escape},  {SDLK_BACKSPACE, KeyCode::Backspace}, {SDLK_w, KeyCode::W},
-      {SDLK_a, KeyCode::A},            {SDLK_s, KeyCode::S},                {SDLK_d, KeyCode::D},
-      {SDLK_PAGEUP, KeyCode::PageUp},  {SDLK_PAGEDOWN, KeyCode::PageDown},  {SDLK_5, KeyCode::Alpha5},
+      {SDLK_LEFT, KeyCode::LeftArrow},
+      {SDLK_RIGHT, KeyCode::RightArrow},
+      {SDLK_UP, KeyCode::UpArrow},
+      {SDLK_DOWN, KeyCode::DownArrow},
+      {SDLK_RETURN, KeyCode::Return},
+      {SDLK_KP_ENTER, KeyCode::KeypadEnter},
+      {SDLK_ESCAPE, KeyCode::Escape},
+      {SDLK_BACKSPACE, KeyCode::Backspace},
+      {SDLK_w, KeyCode::W},
+      {SDLK_a, KeyCode::A},
+      {SDLK_s, KeyCode::S},
+      {SDLK_d, KeyCode::D},
+      {SDLK_PAGEUP, KeyCode::PageUp},
+      {SDLK_PAGEDOWN, KeyCode::PageDown},
+      {SDLK_5, KeyCode::Alpha5},
       {SDLK_F1, KeyCode::None},
   };
   for (const auto& [sdl, code] : table) EXPECT_EQ(KeyCodeFromSdlKey(sdl), code) << SDL_GetKeyName(sdl);

@@ -199,21 +199,27 @@ TEST_F(SceneDocuments, BadContentIsOneErrorNamingTheDocumentAndThePlaceAndTheRes
       {"component of the wrong type", R"("components": [{"type": "sample.Counter", "fields": {"spinner": "Good"}}])",
        R"(field "spinner": object "Good" has no component of the field's type)"},
       {"unknown object member", R"("colour": [1, 0, 0])", R"(object "Bad": unknown field "colour")"},
-      {"wrong transform", R"("position": "left")", R"(object "Bad", field "position": expected [x, y, z], found "left")"},
-      {"unknown method", R"("components": [{"type": "sample.Clicker", "fields": {"onClick": [{"target": "Good", "component": "sample.Counter", "method": "Explode"}]}}])",
+      {"wrong transform", R"("position": "left")",
+       R"(object "Bad", field "position": expected [x, y, z], found "left")"},
+      {"unknown method",
+       R"("components": [{"type": "sample.Clicker", "fields": {"onClick": [{"target": "Good", "component": "sample.Counter", "method": "Explode"}]}}])",
        R"(binding 0: type "sample.Counter" offers no method "Explode")"},
-      {"argument of the wrong kind", R"("components": [{"type": "sample.Clicker", "fields": {"onClick": [{"target": "Good", "component": "sample.Counter", "method": "Add", "argument": "two"}]}}])",
+      {"argument of the wrong kind",
+       R"("components": [{"type": "sample.Clicker", "fields": {"onClick": [{"target": "Good", "component": "sample.Counter", "method": "Add", "argument": "two"}]}}])",
        R"(binding 0: method "Add" takes an int, not a text)"},
-      {"binding to an absent component", R"("components": [{"type": "sample.Clicker", "fields": {"onClick": [{"target": "Good", "component": "sample.Spinner", "method": "Add"}]}}])",
+      {"binding to an absent component",
+       R"("components": [{"type": "sample.Clicker", "fields": {"onClick": [{"target": "Good", "component": "sample.Spinner", "method": "Add"}]}}])",
        R"(binding 0: object "Good" has no sample.Spinner)"},
       {"missing template", R"("children": [{"template": "Prefabs/None.prefab", "name": "T"}])",
        R"(object "Bad/T": object template "Prefabs/None.prefab" not found)"},
-      {"rect of the wrong kind", R"("rect": {"size": true})", R"(component "sample.Rect", field "size": expected [x, y], found true)"},
+      {"rect of the wrong kind", R"("rect": {"size": true})",
+       R"(component "sample.Rect", field "size": expected [x, y], found true)"},
   };
   for (const auto& c : cases) {
     HeadlessEngine run;
-    const std::string text = std::string(R"({"objects": [{"name": "Bad", )") + c.bad +
-                             R"(}, {"name": "Good", "components": [{"type": "sample.Counter", "fields": {"count": 4}}]}]})";
+    const std::string text =
+        std::string(R"({"objects": [{"name": "Bad", )") + c.bad +
+        R"(}, {"name": "Good", "components": [{"type": "sample.Counter", "fields": {"count": 4}}]}]})";
     std::string error;
     auto doc = SceneDocument::Parse({"bad", "doc \"bad\"", Bytes(text.begin(), text.end()), {}}, error);
     ASSERT_NE(doc, nullptr) << c.what << ": " << error;
@@ -225,6 +231,42 @@ TEST_F(SceneDocuments, BadContentIsOneErrorNamingTheDocumentAndThePlaceAndTheRes
     ASSERT_NE(good, nullptr) << c.what;
     EXPECT_EQ(good->GetComponent<Counter>()->count, 4) << c.what;
     EXPECT_NE(run.engine().Find("Bad"), nullptr) << c.what;
+  }
+}
+
+TEST_F(SceneDocuments, ObjectPathsTryRootsOfOneNameInOrderAndTheFirstOfEqualSiblingsBelow) {
+  const std::string objects = R"({"name": "A", "tag": "a1", "children": [{"name": "B", "tag": "b1"},
+      {"name": "B", "tag": "b2", "children": [{"name": "C", "tag": "c2"}]}]},
+    {"name": "A", "tag": "a2", "children": [{"name": "D", "tag": "d2"},
+      {"name": "B", "tag": "b3", "children": [{"name": "C", "tag": "c3"}]}]})";
+  const struct {
+    const char* path;
+    const char* tag;  // of the object found; nullptr: none, an error
+  } cases[] = {
+      {"A", "a1"},      {"A/B", "b1"},   {"A/D", "d2"},
+      {"A/B/C", "c3"},  // the second B of the first root is never reached
+      {"A/X", nullptr}, {"A/", nullptr}, {"B", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    HeadlessEngine run;
+    const std::string text = R"({"objects": [)" + objects +
+                             R"(, {"name": "Ref", "components": [{"type": "Spinner",
+        "fields": {"target": ")" +
+                             c.path + R"("}}]}]})";
+    std::string error;
+    auto doc = SceneDocument::Parse({"paths", "paths", Bytes(text.begin(), text.end()), {}}, error);
+    ASSERT_NE(doc, nullptr) << error;
+    doc->Build(run.engine().ActiveScene());
+    GameObject* target = run.engine().Find("Ref")->GetComponent<Spinner>()->target.Get();
+    if (c.tag) {
+      ASSERT_NE(target, nullptr);
+      EXPECT_EQ(target->Tag(), c.tag);
+      EXPECT_TRUE(run.log().Lines(LogLevel::Error).empty());
+    } else {
+      EXPECT_EQ(target, nullptr);
+      EXPECT_TRUE(run.log().Contains("no object at path \"" + std::string(c.path) + "\""));
+    }
   }
 }
 
@@ -325,7 +367,8 @@ TEST_F(SceneDocuments, AnInstalledAssetLocatorFindsWhatDocumentsName) {
     return &kind == &TextAsset::Kind() ? note : nullptr;
   });
   ParseScene(R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "fields": {"note": "any/where.txt"}}]},
-                             {"template": "Loop.prefab", "name": "L"}]})")->Build(h.engine().ActiveScene());
+                             {"template": "Loop.prefab", "name": "L"}]})")
+      ->Build(h.engine().ActiveScene());
   SetDocumentAssetLocator(nullptr);
   EXPECT_EQ(Find("A")->GetComponent<Spinner>()->note, note);
   // Templates are found while the objects are made; fields are read once all exist.
@@ -333,7 +376,8 @@ TEST_F(SceneDocuments, AnInstalledAssetLocatorFindsWhatDocumentsName) {
                                              "text:any/where.txt"}));
   // A template that instantiates itself stops at the first repetition.
   EXPECT_NE(Find("L"), nullptr);
-  EXPECT_TRUE(h.log().Contains("loop template: object \"Loop/(template)\": template \"loop template\" instantiates itself"));
+  EXPECT_TRUE(
+      h.log().Contains("loop template: object \"Loop/(template)\": template \"loop template\" instantiates itself"));
   EXPECT_EQ(h.log().Lines(LogLevel::Error).size(), 1u);
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/testing/headless_engine.h"
 #include "tests/platform/scene/recorder.h"
 
@@ -31,8 +34,8 @@ TEST(Routines, FirstStepRunsAtOnceThenEachWaitKind) {
   EXPECT_TRUE(routine.IsRunning());
   h.RunFrames(30);
   // 0.25 s at 1/64 s per frame is 16 frames after frame 3.
-  EXPECT_EQ(log, (std::vector<std::string>{"first", "next frame 1", "two frames 3", "quarter second 19",
-                                           "end of frame 19"}));
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"first", "next frame 1", "two frames 3", "quarter second 19", "end of frame 19"}));
   EXPECT_FALSE(routine.IsRunning());
 }
 
@@ -83,6 +86,52 @@ TEST(Routines, EndWithTheirHostsDestruction) {
   h.RunFrames(3);
   EXPECT_TRUE(ended);
   EXPECT_EQ(ticks, 2);  // the step of the destroying frame still ran
+}
+
+// Starts a ticking routine when it starts and notes in a journal when the routine ends.
+struct TickingHost : Component {
+  Journal* ended = nullptr;
+  int ticks = 0;
+  void Start() override {
+    StartRoutine(Forever(&ticks)).OnEnded([this, journal = ended, name = gameObject().Name()] {
+      journal->push_back(name);
+    });
+  }
+};
+
+TEST(Routines, ASceneUnloadEndsEachOfItsRoutinesOnceAndLeavesTheSurvivorsRunning) {
+  Journal ended;  // outlives the engine, which ends the survivors when it goes
+  HeadlessEngine h;
+  Engine& e = h.engine();
+  auto add = [&ended](GameObject* o) { o->AddComponent<TickingHost>()->ended = &ended; };
+  e.RegisterScene("Full", [&](Scene& scene) {
+    for (int r = 0; r < 3; ++r) {
+      GameObject* root = scene.CreateObject("root" + std::to_string(r));
+      add(root);
+      GameObject* child = scene.CreateObject("child" + std::to_string(r));
+      child->SetParent(root, false);
+      add(child);
+    }
+  });
+  e.RegisterScene("Empty", [](Scene&) {});
+  GameObject* survivor = e.CreateObject("survivor");
+  add(survivor);
+  e.DontDestroyOnLoad(survivor);
+  e.LoadSceneImmediate("Full");
+  h.RunFrames(2);
+  ASSERT_EQ(e.Routines().RunningCount(), 7u);
+  ASSERT_EQ(e.ActiveScene().RootCount(), 3u);
+
+  e.LoadSceneImmediate("Empty");
+  h.RunFrames(1);
+  std::sort(ended.begin(), ended.end());
+  EXPECT_EQ(ended, (Journal{"child0", "child1", "child2", "root0", "root1", "root2"}));
+  EXPECT_EQ(e.Routines().RunningCount(), 1u);
+  EXPECT_EQ(e.ActiveScene().RootCount(), 0u);
+  EXPECT_EQ(e.PersistentScene().RootObjects(), std::vector<GameObject*>{survivor});
+  const int ticks = survivor->GetComponent<TickingHost>()->ticks;
+  h.RunFrames(2);
+  EXPECT_EQ(survivor->GetComponent<TickingHost>()->ticks, ticks + 2);
 }
 
 Routine Child(std::vector<int>* out) {
@@ -211,7 +260,9 @@ TEST(Input, ASecondPressWithinOneFrameWaitsForTheNextWithWhatFollowsIt) {
 
 TEST(Input, ScriptedPointerMovesAndPresses) {
   HeadlessEngine h;
-  h.keys().Pointer(1, {PointerEvent::Kind::ButtonDown, {10, 20}, 0}).Pointer(2, {PointerEvent::Kind::ButtonUp, {12, 20}, 0});
+  h.keys()
+      .Pointer(1, {PointerEvent::Kind::ButtonDown, {10, 20}, 0})
+      .Pointer(2, {PointerEvent::Kind::ButtonUp, {12, 20}, 0});
   h.RunFrames(1);
   Input& in = h.engine().GetInput();
   EXPECT_TRUE(in.GetPointerButtonDown(0));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/testing/headless_engine.h"
@@ -106,6 +108,73 @@ TEST(Hierarchy, GetComponentByTypeInterfaceChildrenAndParents) {
   EXPECT_EQ(kid->GetComponent<Component>(), m1);  // by base type
   EXPECT_EQ(h.engine().FindObjectsOfType<Marker>(), std::vector<Marker*>{m1});
   EXPECT_EQ(h.engine().FindObjectsOfType<Marker>(true).size(), 2u);
+}
+
+// A family of component types: a base, a derived one and its derived one, a type with an interface beside
+// Component (so a pointer to the interface is not a pointer to the component), and one of a virtual base.
+struct Shape : Component {};
+struct Circle : Shape {};
+struct Ring : Circle {};
+struct Labelled {
+  virtual ~Labelled() = default;
+  std::string label = "label";
+};
+struct Sign : Component, Labelled {};
+struct Base : virtual Component {};
+struct Tile : Base {};
+
+template <typename T>
+std::vector<Component*> AsComponents(const std::vector<T*>& found) {
+  std::vector<Component*> out;
+  for (T* t : found) out.push_back(dynamic_cast<Component*>(t));
+  return out;
+}
+
+TEST(Hierarchy, LookupsByBaseClassInterfaceAndVirtualBaseFindEveryKindAgainAndAgain) {
+  HeadlessEngine h;
+  GameObject* o = h.engine().CreateObject("o");
+  Component* shape = o->AddComponent<Shape>();
+  Component* ring = o->AddComponent<Ring>();
+  auto* sign = o->AddComponent<Sign>();
+  Component* tile = o->AddComponent<Tile>();
+  Component* circle = o->AddComponent<Circle>();
+  GameObject* other = h.engine().CreateObject("other");
+  Component* other_ring = other->AddComponent<Ring>();
+  struct Row {
+    const char* query;
+    std::function<std::vector<Component*>()> all;
+    std::vector<Component*> expected;
+  };
+  const Row rows[] = {
+      {"base", [&] { return AsComponents(o->GetComponents<Shape>()); }, {shape, ring, circle}},
+      {"middle", [&] { return AsComponents(o->GetComponents<Circle>()); }, {ring, circle}},
+      {"leaf", [&] { return AsComponents(o->GetComponents<Ring>()); }, {ring}},
+      {"Component", [&] { return o->GetComponents<Component>(); }, {shape, ring, sign, tile, circle}},
+      {"interface", [&] { return AsComponents(o->GetComponents<Labelled>()); }, {sign}},
+      {"virtual base", [&] { return AsComponents(o->GetComponents<Base>()); }, {tile}},
+      {"derived of a virtual base", [&] { return AsComponents(o->GetComponents<Tile>()); }, {tile}},
+      {"in the engine",
+       [&] { return AsComponents(h.engine().FindObjectsOfType<Circle>()); },
+       {ring, circle, other_ring}},
+  };
+  for (int round = 0; round < 2; ++round)  // the second round answers from what the first learnt
+    for (const auto& row : rows) EXPECT_EQ(row.all(), row.expected) << row.query << ", round " << round;
+
+  Labelled* label = o->GetComponent<Labelled>();
+  EXPECT_EQ(label, static_cast<Labelled*>(sign));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->label, "label");
+  EXPECT_EQ(o->GetComponent<Shape>(), shape);
+  EXPECT_EQ(other->GetComponent<Shape>(), other_ring);
+  EXPECT_EQ(other->GetComponent<Labelled>(), nullptr);
+
+  // A destroyed component is skipped; a type first met now is asked afresh.
+  h.engine().DestroyImmediate(shape);
+  EXPECT_EQ(o->GetComponent<Shape>(), ring);
+  struct Square : Shape {};
+  Component* square = other->AddComponent<Square>();
+  EXPECT_EQ(AsComponents(other->GetComponents<Shape>()), (std::vector<Component*>{other_ring, square}));
+  EXPECT_EQ(other->GetComponent<Circle>(), other_ring);
 }
 
 TEST(Hierarchy, TypeNameJoinsNamespacesWithDots) {

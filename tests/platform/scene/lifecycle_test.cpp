@@ -120,6 +120,27 @@ TEST(Lifecycle, DestructionCallbacksRunAfterOnDestroyForComponentsAndTheirObject
   EXPECT_EQ(j, (Journal{"nested.Start", "nested.OnDisable", "nested.OnDestroy", "nested released"}));
 }
 
+// A component whose destructor still asks about its object, as code that unhooks itself may.
+struct AsksOnDestruction : Component {
+  Journal* journal = nullptr;
+  ~AsksOnDestruction() override {
+    journal->push_back(gameObject().IsDestroyed() ? "object destroyed" : "object alive");
+  }
+};
+
+TEST(Lifecycle, ComponentDestructorsMayStillAskWhetherTheirObjectIsDestroyed) {
+  Journal j;
+  HeadlessEngine h;
+  for (const bool immediate : {false, true}) {
+    GameObject* o = h.engine().CreateObject("o");
+    o->AddComponent<AsksOnDestruction>()->journal = &j;
+    if (immediate) h.engine().DestroyImmediate(o);
+    else h.engine().Destroy(o);
+    h.RunFrames(1);  // the memory goes at the end of the frame
+  }
+  EXPECT_EQ(j, (Journal{"object destroyed", "object destroyed"}));
+}
+
 TEST(Lifecycle, FailingHookIsLoggedAndTheFrameGoesOn) {
   Journal j;
   HeadlessEngine h;

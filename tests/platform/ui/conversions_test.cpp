@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "platform/ui/screen.h"
 #include "tests/platform/ui/ui_fixture.h"
 
@@ -40,6 +43,62 @@ TEST(Conversions, MainCameraMapsWorldAndScreenBothWays) {
   EXPECT_EQ(Camera::Main(), nullptr);
 }
 
+TEST(Conversions, ACameraMovedBetweenTwoConversionsOfOneFrameConvertsFromWhereItIsNow) {
+  struct Row {
+    const char* change;
+    std::function<void(GameObject& camera, GameObject& rig, GameObject& elsewhere)> apply;
+  };
+  const Row rows[] = {
+      {"moved",
+       [](GameObject& c, GameObject&, GameObject&) {
+         c.SetLocalPosition({3, -2, -10});
+       }},
+      {"turned",
+       [](GameObject& c, GameObject&, GameObject&) {
+         c.SetLocalEulerAngles({0, 0, 30});
+       }},
+      {"its parent moved",
+       [](GameObject&, GameObject& rig, GameObject&) {
+         rig.SetLocalPosition({-4, 1, 0});
+       }},
+      {"its parent turned",
+       [](GameObject&, GameObject& rig, GameObject&) {
+         rig.SetLocalRotation(Quat::Euler({0, 0, 90}));
+       }},
+      {"re-parented", [](GameObject& c, GameObject&, GameObject& elsewhere) { c.SetParent(&elsewhere, false); }},
+      {"placed in the world",
+       [](GameObject& c, GameObject&, GameObject&) {
+         c.SetPosition({1, 1, -10});
+       }},
+  };
+  const Vec3 world{1.5f, 2, 0};
+  const Vec3 screen{200, 500, 10};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.change);
+    UiFixture ui;
+    Engine& e = ui.h.engine();
+    GameObject* rig = e.CreateObject("Rig");
+    GameObject* elsewhere = e.CreateObject("Elsewhere");
+    elsewhere->SetLocalPosition({6, 0, 0});
+    GameObject* o = e.CreateObject("Camera", rig);
+    o->SetLocalPosition({0, 0, -10});
+    auto* camera = o->AddComponent<Camera>();
+    const Vec2 before = camera->WorldToScreenPoint(world).xy();
+    camera->ScreenToWorldPoint(screen);
+    row.apply(*o, *rig, *elsewhere);
+    const Vec2 after = camera->WorldToScreenPoint(world).xy();
+    const Vec3 back = camera->ScreenToWorldPoint(screen);
+    // A camera made now, where the first one is, has nothing remembered.
+    GameObject* fresh_object = e.CreateObject("Fresh");
+    fresh_object->SetPosition(o->Position());
+    fresh_object->SetRotation(o->Rotation());
+    auto* fresh = fresh_object->AddComponent<Camera>();
+    ExpectNear(after, fresh->WorldToScreenPoint(world).xy());
+    ExpectNear(back.xy(), fresh->ScreenToWorldPoint(screen).xy());
+    EXPECT_GT(std::fabs(after.x - before.x) + std::fabs(after.y - before.y), 1.0f);
+  }
+}
+
 TEST(Conversions, OverlayCanvasWorldUnitsAreScreenPixels) {
   UiFixture ui;
   Image* image = ui.MakeImage("I", {100, 200}, {40, 40});
@@ -70,8 +129,8 @@ TEST(Conversions, CameraCanvasCoversTheScreenThroughItsCamera) {
   ExpectNear(RectTransformUtility::WorldToScreenPoint(cams.camera, o->Position()),
              RectTransformUtility::WorldToScreenPoint(nullptr, overlay->gameObject().Position()));
   Vec2 local;
-  ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*image->GetRect(), {110, 195}, cams.camera,
-                                                                       local));
+  ASSERT_TRUE(
+      RectTransformUtility::ScreenPointToLocalPointInRectangle(*image->GetRect(), {110, 195}, cams.camera, local));
   ExpectNear(local, {10, -5});
 
   // Overlays draw on top, so the overlay image takes the click; hidden, the camera canvas's image gets it.

@@ -27,8 +27,8 @@ void PackFixtureFolder(const std::filesystem::path& folder, const std::filesyste
 
 std::vector<std::vector<Navigator::GameParam>> LessonTable() {
   const int part_counts[] = {5, 3, 5, 2, 5};
-  const char* bundle_scenes[] = {"MenuFixture_Part1", "MenuFixture_Part2", "MenuFixture_Part3", "MenuFixture_Part1",
-                                 "MenuFixture_Part2"};
+  const char* bundle_scenes[] = {"MenuFixture_Game1", "MenuFixture_Game2", "MenuFixture_Game3", "MenuFixture_Game1",
+                                 "MenuFixture_Game2"};
   std::vector<std::vector<Navigator::GameParam>> table;
   for (int u = 0; u < 5; ++u) {
     std::vector<Navigator::GameParam> parts;

@@ -17,7 +17,7 @@ namespace shell_test {
 // The unit whose parts the fixture bundle holds, and its bundle.
 inline constexpr int kBundleUnit = 2;
 inline constexpr const char* kBundlePath = "QEV2/v1.0.3/py03.ab";
-inline constexpr const char* kFirstPartScene = "MenuFixture_Part1";
+inline constexpr const char* kFirstPartScene = "MenuFixture_Game1";
 // A unit of three parts, and a unit review (two parts, the "ingane/setting2" list).
 inline constexpr int kThreePartUnit = 1;
 inline constexpr int kReviewUnit = 3;

@@ -78,7 +78,7 @@ std::string ReadQr(const std::string& png) {
 }
 
 TEST_F(BackendTest, QrLoginAnswers202UntilConfirmedThen200WithTheCredential) {
-  for (const std::optional<std::string> body : {std::optional<std::string>(), std::optional<std::string>("{}")}) {
+  for (const std::optional<std::string>& body : {std::optional<std::string>(), std::optional<std::string>("{}")}) {
     const auto code = PostRaw("/qev/v1/get_wxpublic_code", body, std::string("application/json"));
     ASSERT_EQ(code.status, 200);
     const auto session = Json(code)["session"].get<std::string>();

@@ -10,19 +10,22 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/testing/content.h"
-#include "platform/testing/qev_process.h"
+#include "tests/app/support/qev_process.h"
 #include "tools/backend/launcher.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-using platform::testing::QevRun;
+using qev_test::QevRun;
 
 // Runs qev with the environment's data and cache folders under `home`; its standard error is the log, kept as
 // home/`log_name`.
 QevRun RunQev(const fs::path& home, const std::string& log_name, const std::vector<std::string>& arguments) {
-  return platform::testing::RunQev(QEV_EXECUTABLE, home, arguments, log_name);
+  return qev_test::RunQev(QEV_EXECUTABLE, home, arguments, log_name);
+}
+
+size_t Find(const std::vector<std::string>& lines, size_t from, std::initializer_list<const char*> fragments) {
+  return qev_test::FindLine(lines, from, fragments);
 }
 
 size_t Requests(const nlohmann::json& requests, const std::string& method, const std::string& path) {
@@ -104,12 +107,11 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
   };
   size_t at = 0;
   for (const Step& step : steps) {
-    at = platform::testing::FindLine(first.lines, at, step.fragments);
+    at = Find(first.lines, at, step.fragments);
     ASSERT_LT(at, first.lines.size()) << step.what << ": not in the log (in this order)";
   }
   // The loading view is caught before the selection comes (on a busy machine the download may be done by then).
-  EXPECT_LT(platform::testing::FindLine(first.lines, 0, {"screenshot \"01-loading\""}),
-            platform::testing::FindLine(first.lines, 0, {"selection: 21 cards"}));
+  EXPECT_LT(Find(first.lines, 0, {"screenshot \"01-loading\""}), Find(first.lines, 0, {"selection: 21 cards"}));
   for (const std::string& line : first.lines) {
     // The framework's global object notes the quit itself at the error level.
     if (line != "[error] app quit") {
@@ -149,9 +151,8 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
   }
   EXPECT_EQ(files, 0u) << "nothing is downloaded again";
   EXPECT_GE(infos, 1u) << "the shared bundle's digest is still checked";
-  EXPECT_LT(platform::testing::FindLine(second.lines, 0, {"selection: 21 cards"}), second.lines.size());
-  EXPECT_LT(platform::testing::FindLine(second.lines, 0, {"\"PY07_Section1\" is active; stopping"}),
-            second.lines.size());
+  EXPECT_LT(Find(second.lines, 0, {"selection: 21 cards"}), second.lines.size());
+  EXPECT_LT(Find(second.lines, 0, {"\"PY07_Section1\" is active; stopping"}), second.lines.size());
 }
 
 }  // namespace

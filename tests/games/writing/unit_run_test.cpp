@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/testing/content.h"
-#include "platform/testing/qev_process.h"
+#include "tests/app/support/qev_process.h"
 #include "tools/backend/launcher.h"
 
 namespace {
@@ -91,7 +91,7 @@ TEST(WritingUnitRun, FromTheSelectionThroughEveryRoundOfM2ToTheNextPart) {
   fs::create_directories(home / "shots");
   std::string keys = kIntoTheGame;
   for (const Round& round : Rounds()) keys += std::string(",") + round.presses;
-  const platform::testing::QevRun run = platform::testing::RunQev(
+  const qev_test::QevRun run = qev_test::RunQev(
       QEV_EXECUTABLE, home,
       {"--headless", "--frames", "20000", "--seed", "7", "--keys", keys, "--shots", (home / "shots").string(),
        "--screenshot", (home / "shots" / "writing-05-next-part.png").string(), "--exit-at", "PY02_Section3",
@@ -100,27 +100,28 @@ TEST(WritingUnitRun, FromTheSelectionThroughEveryRoundOfM2ToTheNextPart) {
   ASSERT_EQ(run.status, 0) << "qev failed; its log is " << (home / "qev.log");
 
   size_t at = 0;
-  const auto expect_next = [&](const std::string& what, std::initializer_list<std::string_view> fragments) {
-    const size_t found = platform::testing::FindLine(run.lines, at, fragments);
+  // The next line at or after `at` that holds every fragment (an empty one is in every line).
+  const auto expect_next = [&](const std::string& what, const std::string& a, const std::string& b = "",
+                               const std::string& c = "") {
+    const size_t found = qev_test::FindLine(run.lines, at, {a.c_str(), b.c_str(), c.c_str()});
     EXPECT_LT(found, run.lines.size()) << what << ": not in the log (in this order); see " << (home / "qev.log");
     if (found < run.lines.size()) at = found;
   };
-  expect_next("unit 2 is confirmed", {"Trace: 'click_class'", "class_02", "\"type\":1"});
-  expect_next("its bundle downloads", {"DownloadAsset Done: \"QEV2/v1.0.3/py02.ab\""});
-  expect_next("the first part's button", {"placeholder part: done"});
-  expect_next("the writing part starts", {"Trace: 'class_enter'", "class_02_02"});
+  expect_next("unit 2 is confirmed", "Trace: 'click_class'", "class_02", "\"type\":1");
+  expect_next("its bundle downloads", "DownloadAsset Done: \"QEV2/v1.0.3/py02.ab\"");
+  expect_next("the first part's button", "placeholder part: done");
+  expect_next("the writing part starts", "Trace: 'class_enter'", "class_02_02");
   for (size_t i = 0; i < Rounds().size(); ++i) {
     const Round& round = Rounds()[i];
     // A changed deal means the presses no longer meet the pictures they were written for.
     expect_next("round " + std::to_string(i) + "'s deal",
-                {"writing game: round " + std::to_string(i) + " \"" + round.key + "\" dealt " + round.deal});
+                "writing game: round " + std::to_string(i) + " \"" + round.key + "\" dealt " + round.deal);
     for (const char* pick : round.picks)
-      expect_next(std::string(round.key) + " " + pick, {"writing game: \"" + std::string(round.key) + "\" " + pick});
+      expect_next(std::string(round.key) + " " + pick, "writing game: \"" + std::string(round.key) + "\" " + pick);
   }
-  expect_next("the writing part ends", {"Trace: 'class_out'", "class_02_02"});
-  expect_next("the next part is reached", {"\"PY02_Section3\" is active; stopping"});
-  EXPECT_EQ(platform::testing::FindLine(run.lines, 0, {"writing game: round 8"}), run.lines.size())
-      << "no round after the last";
+  expect_next("the writing part ends", "Trace: 'class_out'", "class_02_02");
+  expect_next("the next part is reached", "\"PY02_Section3\" is active; stopping");
+  EXPECT_EQ(qev_test::FindLine(run.lines, 0, {"writing game: round 8"}), run.lines.size()) << "no round after the last";
 
   for (const char* shot : {"writing-01-wrong-order", "writing-02-first-stroke", "writing-03-three-letters",
                            "writing-04-replay", "writing-05-next-part"}) {

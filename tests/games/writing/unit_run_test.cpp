@@ -1,6 +1,6 @@
 // The writing game played through a whole unit with the remote in the qev executable: headless and seeded, against
-// the local backend on a free port, from the selection screen (unit 2's card, the first part's intro dialog and
-// button) into the writing part, every round picked, to the next part. The seed fixes every round's deal, so the
+// the local backend on a free port, from the selection screen (unit 2's card, the video part's intro dialog, the
+// part list) into the writing part, every round picked, to the next part. The seed fixes every round's deal, so the
 // key script knows which button holds which picture; the log shows each deal and each judged pick. The screenshots
 // stay in the build tree (tests/games/writing/unit_run/shots/) to be looked at.
 #include <gtest/gtest.h>
@@ -17,9 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The selection's second card (M2), its first part's intro dialog and button, then the writing part's intro dialog.
+// The selection's second card (M2), its first part's intro dialog (a video), back for the part list and its second
+// part, then the writing part's intro dialog.
 constexpr const char* kIntoTheGame =
-    "wait:RootScene@60,60:RightArrow,90:Return,wait:PY02_Section1@60,30:Return,60:Return,"
+    "wait:RootScene@60,60:RightArrow,90:Return,wait:SingleVideo@60,30:Return,60:Escape,110:RightArrow,130:Return,"
     "wait:PY02_Jiayouzhan@60,30:Return";
 
 // One round of M2 with seed 7: the deal (the pictures from the first button on), the presses (frames count from
@@ -109,7 +110,7 @@ TEST(WritingUnitRun, FromTheSelectionThroughEveryRoundOfM2ToTheNextPart) {
   };
   expect_next("unit 2 is confirmed", "Trace: 'click_class'", "class_02", "\"type\":1");
   expect_next("its bundle downloads", "DownloadAsset Done: \"QEV2/v1.0.3/py02.ab\"");
-  expect_next("the first part's button", "placeholder part: done");
+  expect_next("the video part is left for the part list", "Trace: 'class_out'", "class_02_01");
   expect_next("the writing part starts", "Trace: 'class_enter'", "class_02_02");
   for (size_t i = 0; i < Rounds().size(); ++i) {
     const Round& round = Rounds()[i];

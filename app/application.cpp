@@ -3,6 +3,7 @@
 #include "app/demo_scene.h"
 #include "app/kit_demo.h"
 #include "app/kit_setup.h"
+#include "app/phone_sample.h"
 #include "app/placeholder_part.h"
 #include "foundation/config/app_config.h"
 #include "foundation/corvix/components.h"
@@ -26,10 +27,15 @@ void SetUpApplication(platform::Engine& engine) {
   PY_Jiayouzhan::RegisterWritingComponents();
   games::quiz::RegisterQuizComponents();
   platform::ComponentRegistry::Shared().Register<PlaceholderPart>("qev.PlaceholderPart");
+  platform::ComponentRegistry::Shared().Register<PhoneSample>("qev.PhoneSample");
   CorvixEngine::Tools::LoadDocumentAssetsByPath();
   engine.RegisterSceneDocument(kFirstScene, "Scenes/Logo");
   engine.RegisterSceneDocument("RootScene", "Scenes/RootScene");
   engine.RegisterSceneDocument(kEmptyScene, "Scenes/Empty");
+  // On no lesson path: runs reach them with --scene.
+  engine.RegisterSceneDocument("Login", "Scenes/Login");
+  engine.RegisterSceneDocument("DevTest", "Scenes/DevTest");
+  engine.RegisterSceneDocument("PhoneSample", "Scenes/PhoneSample");
 }
 
 bool PrepareFirstScene(platform::Engine& engine, std::string_view name) {

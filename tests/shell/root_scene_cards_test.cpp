@@ -112,7 +112,9 @@ TEST(CourseTables, TheSampleCourseHasTwentyOneUnitsWithAPlayablePartListEach) {
       // The common parts (the retry page, the extension page) are one scene of the shared bundle for every unit.
       if (part.ID == "CommonGame" || part.ID == "ExpandingPart") continue;
       EXPECT_TRUE(scenes.insert(part.ID).second) << part.ID << " is not unique";
-      EXPECT_EQ(part.ID.substr(0, 5), fmt::format("PY{:02d}_", units[i].lesson));
+      // A unit's own scenes, or the shell's common parts of the shared bundle.
+      const bool common = part.ID == "LPC" || part.ID == "TYCC" || part.ID == "NextEpisode" || part.ID == "SingleVideo";
+      EXPECT_TRUE(common || part.ID.substr(0, 5) == fmt::format("PY{:02d}_", units[i].lesson)) << part.ID;
     }
   }
   Navigator::Reset();

@@ -8,6 +8,8 @@
 #include "foundation/config/app_config.h"
 #include "foundation/corvix/components.h"
 #include "foundation/corvix/resource_loader.h"
+#include "games/letters/letter_games.h"
+#include "games/quiz/quiz_components.h"
 #include "games/writing/writing_components.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/document.h"
@@ -21,7 +23,9 @@ void SetUpApplication(platform::Engine& engine) {
   RegisterKitSetup(engine);
   CorvixEngine::RegisterComponents();
   RootScene::RegisterShellComponents();
+  games::letters::RegisterLetterGameComponents();
   PY_Jiayouzhan::RegisterWritingComponents();
+  games::quiz::RegisterQuizComponents();
   platform::ComponentRegistry::Shared().Register<PlaceholderPart>("qev.PlaceholderPart");
   platform::ComponentRegistry::Shared().Register<PhoneSample>("qev.PhoneSample");
   CorvixEngine::Tools::LoadDocumentAssetsByPath();

@@ -270,6 +270,8 @@ void MultiInputHelper::OnEnable() {
     module->InstallSource(_multi_input);
     _installed_in = _base_input_module;
   }
+  // The cursor object comes active from its document: a scene that attaches no navigator must not show it.
+  SyncCursor(0);
 }
 
 void MultiInputHelper::OnDisable() {

@@ -18,6 +18,8 @@ inline void BM_EmptyFrame(benchmark::State& state) {
   Engine engine;
   RunFrames(state, engine);
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+// An inline variable is one object per program, so the baseline is listed once however many files include this.
+inline const bool kEmptyFrameRegistered =
+    benchmark::RegisterBenchmark("BM_EmptyFrame", BM_EmptyFrame)->Unit(benchmark::kMicrosecond) != nullptr;
 
 }  // namespace platform::bench

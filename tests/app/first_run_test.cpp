@@ -3,52 +3,29 @@
 // in the build tree (tests/app/first_run/) to be looked at.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/testing/content.h"
+#include "tests/app/support/qev_process.h"
 #include "tools/backend/launcher.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qev_test::QevRun;
 
-struct QevRun {
-  int status = -1;
-  std::vector<std::string> lines;
-};
-
-// Runs qev with the environment's data and cache folders under `home`; its standard error is the log.
-QevRun RunQev(const fs::path& home, const std::vector<std::string>& arguments) {
-  const fs::path log = home / "qev.log";
-  std::string command = "QEV_DATA_DIR='" + (home / "data").string() + "' QEV_CACHE_DIR='" + (home / "cache").string() +
-                        "' timeout 600 '" + std::string(QEV_EXECUTABLE) + "'";
-  for (const std::string& a : arguments) command += " '" + a + "'";
-  command += " 2>'" + log.string() + "' >/dev/null";
-  QevRun run;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) run.lines.push_back(line);
-  return run;
+// Runs qev with the environment's data and cache folders under `home`; its standard error is the log, kept as
+// home/`log_name`.
+QevRun RunQev(const fs::path& home, const std::string& log_name, const std::vector<std::string>& arguments) {
+  return qev_test::RunQev(QEV_EXECUTABLE, home, arguments, log_name);
 }
 
-// The position of the first line at or after `from` that holds every fragment; lines.size() when none does.
 size_t Find(const std::vector<std::string>& lines, size_t from, std::initializer_list<const char*> fragments) {
-  for (size_t i = from; i < lines.size(); ++i) {
-    bool all = true;
-    for (const char* f : fragments) all = all && lines[i].find(f) != std::string::npos;
-    if (all) return i;
-  }
-  return lines.size();
+  return qev_test::FindLine(lines, from, fragments);
 }
 
 size_t Requests(const nlohmann::json& requests, const std::string& method, const std::string& path) {
@@ -97,15 +74,16 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
                                      "stall_after": 500000, "times": 1}]})");
   const std::string keys =
       "wait:Logo@10,252:shot:01-loading,"  // the loading view comes after the logo sound, ~4.1 s
-      "wait:RootScene@60,60:shot:02-selection,90:RightArrow,110:RightArrow,140:Return,"
-      "wait:PY03_Section1@60,30:shot:03-dialog,40:Return,70:Return,"
-      "wait:PY03_Section2@30,20:Return,50:Escape,70:shot:04-partlist,90:RightArrow,110:Return,"
-      "wait:PY03_Section3@30,20:Return,50:Escape,70:DownArrow,90:Return,"
+      "wait:RootScene@60,60:shot:02-selection,90:RightArrow,110:RightArrow,130:RightArrow,150:RightArrow,"
+      "170:RightArrow,190:RightArrow,220:Return,"
+      "wait:PY07_Section1@60,30:shot:03-dialog,40:Return,70:Return,"
+      "wait:PY07_Section2@30,20:Return,50:Escape,70:shot:04-partlist,90:RightArrow,110:Return,"
+      "wait:PY07_Section3@30,20:Return,50:Escape,70:DownArrow,90:Return,"
       // Back presses well apart: four within one 3-second window would be the menu's forced quit.
       "wait:RootScene@30,40:shot:05-return,100:Escape,120:shot:06-quit,200:Escape,300:Escape,340:LeftArrow,"
       "380:Return";
-  const QevRun first = RunQev(home_, Options(keys));
-  ASSERT_EQ(first.status, 0) << "qev failed; its log is " << (home_ / "qev.log");
+  const QevRun first = RunQev(home_, "first-run.log", Options(keys));
+  ASSERT_EQ(first.status, 0) << "qev failed; its log is " << (home_ / "first-run.log");
 
   // Each step, in order.
   struct Step {
@@ -115,13 +93,13 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
   const Step steps[] = {
       {"the start-up downloads common.ab", {"DownloadAsset Done: \"QEV2/v1.0.3/common.ab\""}},
       {"the selection shows 21 cards", {"selection: 21 cards"}},
-      {"a unit is confirmed", {"Trace: 'click_class'", "class_03", "\"type\":1"}},
-      {"its bundle downloads", {"DownloadAsset Done: \"QEV2/v1.0.3/py03.ab\""}},
+      {"a unit is confirmed", {"Trace: 'click_class'", "class_07", "\"type\":1"}},
+      {"its bundle downloads", {"DownloadAsset Done: \"QEV2/v1.0.3/py07.ab\""}},
       {"the intro dialog", {"screenshot \"03-dialog\""}},
       {"the part's button", {"placeholder part: done"}},
-      {"the next part", {"Trace: 'class_enter'", "class_03_02"}},
+      {"the next part", {"Trace: 'class_enter'", "class_07_02"}},
       {"the part list", {"screenshot \"04-partlist\""}},
-      {"a part chosen there", {"Trace: 'class_enter'", "class_03_03"}},
+      {"a part chosen there", {"Trace: 'class_enter'", "class_07_03"}},
       {"quit returns to the selection", {"selection: 21 cards"}},
       {"back opens the quit confirmation", {"NavigateTo: 确认退出程序, 1"}},
       {"back closes it", {"Trace: 'page_exit'", "\"exit_info\":\"no\""}},
@@ -149,7 +127,7 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
   }
   const auto requests = nlohmann::json::parse(backend_.Requests());
   EXPECT_GE(Requests(requests, "GET", "/files/QEV2/v1.0.3/common.ab"), 1u);
-  EXPECT_EQ(Requests(requests, "GET", "/files/QEV2/v1.0.3/py03.ab"), 1u);
+  EXPECT_EQ(Requests(requests, "GET", "/files/QEV2/v1.0.3/py07.ab"), 1u);
   // The quit's trace went up before the application closed.
   bool quit_uploaded = false;
   for (const auto& upload : nlohmann::json::parse(backend_.Uploads()))
@@ -159,8 +137,11 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
   // The second run finds both bundles on the device: it asks for the shared one's information and downloads
   // nothing.
   const size_t before = requests.size();
-  const QevRun second = RunQev(
-      home_, Options("wait:RootScene@60,30:shot:07-second-run,40:RightArrow,60:RightArrow,80:Return", "PY03_Section1"));
+  const QevRun second =
+      RunQev(home_, "second-run.log",
+             Options("wait:RootScene@60,30:shot:07-second-run,40:RightArrow,60:RightArrow,80:RightArrow,"
+                     "100:RightArrow,120:RightArrow,140:RightArrow,170:Return",
+                     "PY07_Section1"));
   ASSERT_EQ(second.status, 0);
   const auto later = nlohmann::json::parse(backend_.Requests());
   size_t files = 0, infos = 0;
@@ -171,7 +152,7 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
   EXPECT_EQ(files, 0u) << "nothing is downloaded again";
   EXPECT_GE(infos, 1u) << "the shared bundle's digest is still checked";
   EXPECT_LT(Find(second.lines, 0, {"selection: 21 cards"}), second.lines.size());
-  EXPECT_LT(Find(second.lines, 0, {"\"PY03_Section1\" is active; stopping"}), second.lines.size());
+  EXPECT_LT(Find(second.lines, 0, {"\"PY07_Section1\" is active; stopping"}), second.lines.size());
 }
 
 }  // namespace

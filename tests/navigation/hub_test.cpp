@@ -240,6 +240,13 @@ TEST(Cursor, ShownOnlyInRemoteModeUnderATopNavigatorWithAVisibleCursor) {
   EXPECT_FALSE(f.cursor->ActiveSelf()) << "mouse mode hides the cursor";
 }
 
+TEST(Cursor, AHubStartingWithoutNavigatorsShowsNoCursor) {
+  NavFixture f;  // the cursor object was made active, as a canvas document leaves it
+  EXPECT_FALSE(f.cursor->ActiveSelf());
+  f.h.RunFrames(1);
+  EXPECT_FALSE(f.cursor->ActiveSelf());
+}
+
 TEST(Cursor, HideWithDelayTakesEffectLaterAndFollowsWhatIsOnTopThen) {
   NavFixture f;
   ProbeNavi* a = Probe(f, "A");

@@ -385,6 +385,23 @@ TEST_F(GameShell, JumpToSceneKeepsThePreviousLocationAndShowsTheLoadingPanelOnly
   }
 }
 
+TEST_F(GameShell, APlainSceneLoadBringsNoIntroDialogAndNoLoadingPanel) {
+  Jump({0, 1});
+  F().Tap(KeyCode::Return);  // the part has started
+  h.engine().RegisterScene(
+      "Loading", [](platform::Scene& scene) { scene.CreateObject("Main Camera")->AddComponent<platform::Camera>(); });
+  for (const char* scene : {"Loading", "RootScene"}) {
+    SCOPED_TRACE(scene);
+    ASSERT_TRUE(h.engine().LoadScene(scene));
+    for (int frame = 0; frame < 10; ++frame) {
+      h.RunFrames(1);
+      EXPECT_FALSE(F().Shown("dialog"));
+      EXPECT_FALSE(F().Shown("loading"));
+    }
+    EXPECT_EQ(Active(), scene);
+  }
+}
+
 }  // namespace
 
 namespace shell_test {

@@ -105,11 +105,12 @@ TEST(CourseTables, TheSampleCourseHasTwentyOneUnitsWithAPlayablePartListEach) {
         << i;
     if (review) EXPECT_TRUE(units[i].items.size() == 2 || units[i].items.size() == 3) << i;
     const auto& parts = (*Navigator::LessonInfo)[i];
-    EXPECT_TRUE(parts.size() == (units[i].type == SelectionScene::kTeachingUnit ? 5u : 2u) ||
-                (units[i].type == SelectionScene::kTeachingUnit && parts.size() == 3u))
-        << i;
+    if (units[i].type == SelectionScene::kTeachingUnit) EXPECT_TRUE(parts.size() >= 3 && parts.size() <= 5) << i;
+    else EXPECT_EQ(parts.size(), 2u) << i;
     for (const auto& part : parts) {
       EXPECT_EQ(part.unit, units[i].lesson);
+      // The common parts (the retry page, the extension page) are one scene of the shared bundle for every unit.
+      if (part.ID == "CommonGame" || part.ID == "ExpandingPart") continue;
       EXPECT_TRUE(scenes.insert(part.ID).second) << part.ID << " is not unique";
       // A unit's own scenes, or the shell's common parts of the shared bundle.
       const bool common = part.ID == "LPC" || part.ID == "TYCC" || part.ID == "NextEpisode" || part.ID == "SingleVideo";
@@ -200,6 +201,18 @@ TEST_F(Cards, AReviewWithOneOfTwoItemsIsLockedAndLocksTheGeneralReviewsAfterIt) 
   EXPECT_EQ(Page("Tip/Text")->GetComponent<platform::Text>()->GetText(), "请先完成前面的关卡");
   EXPECT_TRUE(Played("PY_tongyong14"));
   EXPECT_TRUE(Navigator::Location.empty());
+}
+
+TEST_F(Cards, CollectedItemsThatAreNoListOfNamesCountAsNone) {
+  const char* const cases[] = {"not json", R"({"zuanshi01": 1})", R"("zuanshi01")", R"([["zuanshi01"]])", "null", ""};
+  for (const char* diamonds : cases) {
+    StoreValues("{}", diamonds);
+    Visit();
+    EXPECT_FALSE(Collected(2, 0)) << diamonds;
+    EXPECT_FALSE(Collected(2, 1)) << diamonds;
+    EXPECT_TRUE(Lock(2)->ActiveSelf()) << diamonds;
+    EXPECT_EQ(Controller()->CardActions().size(), 5u) << diamonds << ": the cards are wired all the same";
+  }
 }
 
 TEST_F(Cards, ACompleteReviewPlaysItsUnlockVoiceOnceThenOpens) {

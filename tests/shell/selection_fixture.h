@@ -27,6 +27,7 @@
 #include "shell/menu_manager.h"
 #include "shell/navigator_stacker.h"
 #include "shell/root_scene.h"
+#include "games/quiz/quiz_components.h"
 #include "shell/selection_widgets.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/support/fixture_part.h"
@@ -47,6 +48,7 @@ inline void InstallApplicationContent() {
   CorvixEngine::Tools::LoadDocumentAssetsByPath();
   RegisterFixtureComponents();
   CorvixEngine::RegisterComponents();
+  games::quiz::RegisterQuizComponents();  // the contest's entry on the selection screen
 }
 inline void UninstallApplicationContent() {
   platform::SetDocumentAssetLocator(nullptr);

@@ -15,42 +15,15 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/testing/content.h"
+#include "tests/app/qev_run.h"
 #include "tools/backend/launcher.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct QevRun {
-  int status = -1;
-  std::vector<std::string> lines;
-};
-
-// Runs qev with the environment's data and cache folders under `home`; its standard error is the log, kept as
-// home/`log_name`.
-QevRun RunQev(const fs::path& home, const std::string& log_name, const std::vector<std::string>& arguments) {
-  const fs::path log = home / log_name;
-  std::string command = "QEV_DATA_DIR='" + (home / "data").string() + "' QEV_CACHE_DIR='" + (home / "cache").string() +
-                        "' timeout 600 '" + std::string(QEV_EXECUTABLE) + "'";
-  for (const std::string& a : arguments) command += " '" + a + "'";
-  command += " 2>'" + log.string() + "' >/dev/null";
-  QevRun run;
-  const int raw = std::system(command.c_str());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) run.lines.push_back(line);
-  return run;
-}
-
-// The position of the first line at or after `from` that holds every fragment; lines.size() when none does.
-size_t Find(const std::vector<std::string>& lines, size_t from, std::initializer_list<const char*> fragments) {
-  for (size_t i = from; i < lines.size(); ++i) {
-    bool all = true;
-    for (const char* f : fragments) all = all && lines[i].find(f) != std::string::npos;
-    if (all) return i;
-  }
-  return lines.size();
-}
+using qev_test::Find;
+using qev_test::QevRun;
+using qev_test::RunQev;
 
 size_t Requests(const nlohmann::json& requests, const std::string& method, const std::string& path) {
   size_t n = 0;
@@ -161,10 +134,11 @@ TEST_F(FirstRun, FromTheLogoThroughAUnitAndBackThenASecondRunWithTheBundlesCache
   // The second run finds both bundles on the device: it asks for the shared one's information and downloads
   // nothing.
   const size_t before = requests.size();
-  const QevRun second = RunQev(
-      home_, "second-run.log",
-      Options("wait:RootScene@60,30:shot:07-second-run,40:RightArrow,60:RightArrow,80:RightArrow,"
-              "100:RightArrow,120:RightArrow,140:RightArrow,170:Return", "PY07_Section1"));
+  const QevRun second =
+      RunQev(home_, "second-run.log",
+             Options("wait:RootScene@60,30:shot:07-second-run,40:RightArrow,60:RightArrow,80:RightArrow,"
+                     "100:RightArrow,120:RightArrow,140:RightArrow,170:Return",
+                     "PY07_Section1"));
   ASSERT_EQ(second.status, 0);
   const auto later = nlohmann::json::parse(backend_.Requests());
   size_t files = 0, infos = 0;

@@ -61,10 +61,30 @@ std::string BackendSettings::Origin() {
   return ipv6 ? fmt::format("https://[{}]:{}", host, Port()) : fmt::format("https://{}:{}", host, Port());
 }
 
+std::string BackendSettings::SmsOrigin() {
+  const std::string stored = WithSettings([](platform::Settings& s) { return s.GetString(kSmsOriginKey); });
+  return stored.empty() ? Origin() : stored;
+}
+void BackendSettings::SetSmsOrigin(const std::string& origin) {
+  WithSettings([&](platform::Settings& s) { return s.SetString(kSmsOriginKey, origin); });
+}
+std::string BackendSettings::AgreementUrl() {
+  const std::string stored = WithSettings([](platform::Settings& s) { return s.GetString(kAgreementKey); });
+  return stored.empty() ? Origin() + "/agreement" : stored;
+}
+void BackendSettings::SetAgreementUrl(const std::string& url) {
+  WithSettings([&](platform::Settings& s) { return s.SetString(kAgreementKey, url); });
+}
+std::string BackendSettings::DevServerUrl() {
+  return WithSettings([](platform::Settings& s) { return s.GetString(kDevServerKey, kDefaultDevServer); });
+}
+void BackendSettings::SetDevServerUrl(const std::string& url) {
+  WithSettings([&](platform::Settings& s) { return s.SetString(kDevServerKey, url); });
+}
+
 void BackendSettings::Reset() {
   Store& store = TheStore();
   std::lock_guard lock(store.mutex);
   store.settings.reset();
   store.file.clear();
 }
-

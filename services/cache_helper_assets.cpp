@@ -1,11 +1,4 @@
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -13,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "platform/codec/md5.h"
+#include "platform/core/exclusive_file.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/host/device_info.h"
@@ -47,64 +41,22 @@ const platform::host::DeviceInfo& Device() {
   return info;
 }
 
-[[noreturn]] void ThrowSystem(const std::string& what, const fs::path& file) {
-  throw std::runtime_error(fmt::format("{} {}: {}", what, file.string(), std::strerror(errno)));
-}
-
-// The download's side file, opened for exclusive writing: a second download of the same path fails here.
-class SideFile {
+// The download's side file: a second download of the same path fails when it opens it.
+class SideFile : public platform::ExclusiveFile {
  public:
-  static constexpr int64_t kChunk = 1 << 20;  // bytes read at a time
-  explicit SideFile(fs::path file) : file_(std::move(file)) {
-    fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) ThrowSystem("cannot open", file_);
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      ::close(fd_);
-      throw std::runtime_error(fmt::format("{} is being downloaded already", file_.string()));
-    }
-  }
-  ~SideFile() { ::close(fd_); }
-  SideFile(const SideFile&) = delete;
-  SideFile& operator=(const SideFile&) = delete;
+  static constexpr size_t kChunk = 1 << 20;  // bytes read at a time
+  explicit SideFile(fs::path file) : ExclusiveFile(std::move(file), "is being downloaded already") {}
 
-  int64_t Size() const {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) ThrowSystem("cannot read the size of", file_);
-    return st.st_size;
-  }
-  void Truncate(int64_t size) {
-    if (::ftruncate(fd_, size) != 0) ThrowSystem("cannot cut", file_);
-  }
-  void Append(const uint8_t* data, size_t length) {
-    const int64_t at = Size();
-    size_t done = 0;
-    while (done < length) {
-      const ssize_t n = ::pwrite(fd_, data + done, length - done, at + static_cast<int64_t>(done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ThrowSystem("cannot write", file_);
-      done += static_cast<size_t>(n);
-    }
-  }
-  void Sync() {
-    if (::fsync(fd_) != 0) ThrowSystem("cannot flush", file_);
-  }
   // Adds the file's first `length` bytes to md5.
   void HashPrefix(platform::codec::BackgroundMd5& md5, int64_t length) const {
-    std::vector<uint8_t> buffer(std::min<int64_t>(length, kChunk));
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(length, kChunk)));
     for (int64_t at = 0; at < length;) {
-      const ssize_t n = ::pread(fd_, buffer.data(), static_cast<size_t>(std::min<int64_t>(length - at, kChunk)), at);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ThrowSystem("cannot read", file_);
-      if (n == 0) throw std::runtime_error(fmt::format("{} is shorter than {} bytes", file_.string(), length));
-      md5.Update(buffer.data(), static_cast<size_t>(n));
-      at += n;
+      const size_t n = ReadAt(at, buffer.data(), static_cast<size_t>(std::min<int64_t>(length - at, kChunk)));
+      if (n == 0) throw std::runtime_error(fmt::format("{} is shorter than {} bytes", Path().string(), length));
+      md5.Update(buffer.data(), n);
+      at += static_cast<int64_t>(n);
     }
   }
-  const fs::path& Path() const { return file_; }
-
- private:
-  fs::path file_;
-  int fd_ = -1;
 };
 
 bool FileMatches(const fs::path& file, const CacheHelper::AssetInfo& info) {
@@ -113,15 +65,6 @@ bool FileMatches(const fs::path& file, const CacheHelper::AssetInfo& info) {
     return false;
   std::ifstream in(file, std::ios::binary);
   return in && CacheHelper::CheckAssetMD5(in, info.md5);
-}
-
-// Where a 206 reply starts: the first number of its Content-Range header.
-std::optional<int64_t> RangeStart(const NetworkHelper::Response& response) {
-  const auto header = response->Header("Content-Range");
-  if (!header) return std::nullopt;
-  long long from = -1;
-  if (std::sscanf(header->c_str(), "bytes %lld-", &from) != 1) return std::nullopt;
-  return from;
 }
 
 // Exact comparison of a digest with the expected one; a mismatch is a warning naming both.
@@ -148,7 +91,7 @@ Task<std::string> FetchInto(SideFile* side, CacheHelper::AssetInfo info,
   const int status = response->Status();
   if (status == 200) {
     side->Truncate(0);  // the whole file came back, not the rest of it
-  } else if (status != 206 || RangeStart(response) != present) {
+  } else if (status != 206 || platform::net::ContentRangeStart(*response) != present) {
     throw BackendError("DownloadAsset/download");
   } else {
     side->HashPrefix(*md5, present);

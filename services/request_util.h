@@ -210,6 +210,15 @@ class RequestUtil {
     return value;
   }
 
+  // A reply text mapped to T, a leading byte-order mark dropped (and nothing else); std::invalid_argument for a
+  // text that is no JSON value or does not fit T.
+  template <typename T>
+  static T ParseReply(std::string_view text) {
+    T value{};
+    request_util_detail::FromData(request_util_detail::ReadJson(platform::text::WithoutByteOrderMark(text)), value);
+    return value;
+  }
+
   // Whole seconds from the Unix epoch to a local date and time (tm_isdst is worked out from the zone).
   static int64_t ConvertDateTimeToLong(std::tm time);
   // Backslash escapes turned into characters; std::invalid_argument on a malformed escape.

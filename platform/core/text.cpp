@@ -257,4 +257,10 @@ bool StartsWithIgnoreCaseAscii(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && EqualsIgnoreCaseAscii(s.substr(0, prefix.size()), prefix);
 }
 
+std::string_view WithoutByteOrderMark(std::string_view utf8) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (utf8.substr(0, kByteOrderMark.size()) == kByteOrderMark) utf8.remove_prefix(kByteOrderMark.size());
+  return utf8;
+}
+
 }  // namespace platform::text

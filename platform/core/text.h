@@ -19,6 +19,8 @@ bool IsValidUtf8(std::string_view utf8);
 // Bytes of the first character: one code point's sequence, or one invalid subsequence (what the lenient decode
 // turns into one U+FFFD); 0 for an empty text.
 size_t FirstUtf8CharLength(std::string_view utf8);
+// The text without a leading UTF-8 byte-order mark (EF BB BF); any other text as it is.
+std::string_view WithoutByteOrderMark(std::string_view utf8);
 // Replaces invalid sequences by U+FFFD; valid text comes back unchanged.
 std::string SanitizeUtf8(std::string_view utf8);
 

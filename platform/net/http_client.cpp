@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -207,8 +208,11 @@ struct HttpResponse::Impl {
 
   // Runs the transfer until `ready()` holds or the transfer ends; enforces the time-outs.
   template <typename Ready>
-  void Pump(Ready ready, bool awaiting_head) {
+  // Runs the transfer until ready() or its end; a cancellation of `cancel` ends the wait within a poll slice.
+  void Pump(Ready ready, bool awaiting_head, const CancellationToken& cancel = {}) {
     while (!ready() && !finished) {
+      if (cancel.IsCancellationRequested())
+        throw NetError(NetErrorKind::Cancelled, fmt::format("reading {} cancelled", url), false);
       int running = 0;
       curl_multi_perform(multi, &running);
       int queued = 0;
@@ -255,7 +259,7 @@ size_t HttpResponse::ReadChunk(uint8_t* buffer, size_t capacity, const Cancellat
   if (s.Pending() == 0 && !s.finished) {
     s.Resume();
     s.last_activity = SteadyClock::now();
-    s.Pump([&] { return s.Pending() > 0; }, false);
+    s.Pump([&] { return s.Pending() > 0; }, false, cancel);
   }
   if (s.Pending() > 0) {
     const size_t n = std::min(capacity, s.Pending());
@@ -433,6 +437,14 @@ void HttpClient::StreamAsync(std::unique_ptr<HttpResponse> response, ChunkCallba
     }
     DeliverTo(deliver_to, [done, error] { done(error); });
   });
+}
+
+std::optional<int64_t> ContentRangeStart(const HttpResponse& response) {
+  const auto header = response.Header("Content-Range");
+  if (!header) return std::nullopt;
+  long long from = -1;
+  if (std::sscanf(header->c_str(), "bytes %lld-", &from) != 1 || from < 0) return std::nullopt;
+  return from;
 }
 
 }  // namespace platform::net

@@ -90,7 +90,8 @@ class HttpResponse {
   std::optional<std::string> Header(std::string_view name) const;
 
   // Reads the next part of the body, at most `capacity` bytes (and at most kChunkBytes); 0 at the end.
-  // Checks `cancel` first. Throws NetError (Cancelled, TimedOut for the idle time-out, Dropped, Failed).
+  // Checks `cancel` first and while it waits for data (a stalled server does not hold a cancelled read). Throws
+  // NetError (Cancelled, TimedOut for the idle time-out, Dropped, Failed).
   size_t ReadChunk(uint8_t* buffer, size_t capacity, const CancellationToken& cancel = {});
   // Reads the whole body, calling `progress(received, ContentLength())` after each chunk. More than `max_bytes`
   // fails with TooLarge.
@@ -106,6 +107,9 @@ class HttpResponse {
   explicit HttpResponse(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+// Where a 206 reply's body starts in the file: the first number of its Content-Range header; nothing without one.
+std::optional<int64_t> ContentRangeStart(const HttpResponse& response);
 
 // A whole exchange read into memory.
 struct HttpReply {

@@ -349,7 +349,9 @@ std::shared_ptr<SceneLoadOperation> Engine::LoadSceneImmediate(std::string_view 
 }
 
 void Engine::UnloadScene(Scene& scene) {
+  unloading_ = &scene;
   Lifecycle::DestroyTrees(scene.RootObjects());
+  unloading_ = nullptr;
 }
 
 void Engine::ActivatePendingScene() {

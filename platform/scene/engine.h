@@ -164,6 +164,9 @@ class Engine final : private RoutineClock {
   // (in this frame when called before it).
   std::shared_ptr<SceneLoadOperation> LoadSceneImmediate(std::string_view name);
   Scene& ActiveScene() { return *active_; }
+  // Whether the scene's objects are being disabled and destroyed (a scene change, or the engine's end): what they
+  // create then would be lost with the scene.
+  bool IsUnloading(const Scene& scene) const { return unloading_ == &scene; }
   Scene& PersistentScene() { return *persistent_; }
   std::vector<Scene*> LoadedScenes() const;  // the active scene, then the persistent objects' scene
 
@@ -251,6 +254,7 @@ class Engine final : private RoutineClock {
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
   std::vector<PendingLoad> pending_loads_;
+  const Scene* unloading_ = nullptr;
 
   int batch_depth_ = 0;
   std::vector<Handle<Component>> batch_pending_;

@@ -3,27 +3,30 @@
 // in the build tree (tests/app/first_run/) to be looked at.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/testing/content.h"
-#include "tests/app/qev_run.h"
+#include "tests/app/support/qev_process.h"
 #include "tools/backend/launcher.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using qev_test::Find;
 using qev_test::QevRun;
-using qev_test::RunQev;
+
+// Runs qev with the environment's data and cache folders under `home`; its standard error is the log, kept as
+// home/`log_name`.
+QevRun RunQev(const fs::path& home, const std::string& log_name, const std::vector<std::string>& arguments) {
+  return qev_test::RunQev(QEV_EXECUTABLE, home, arguments, log_name);
+}
+
+size_t Find(const std::vector<std::string>& lines, size_t from, std::initializer_list<const char*> fragments) {
+  return qev_test::FindLine(lines, from, fragments);
+}
 
 size_t Requests(const nlohmann::json& requests, const std::string& method, const std::string& path) {
   size_t n = 0;

@@ -12,7 +12,7 @@
 #include "platform/core/paths.h"
 #include "platform/settings/settings.h"
 #include "platform/testing/content.h"
-#include "tests/app/qev_run.h"
+#include "tests/app/support/qev_process.h"
 #include "tools/backend/launcher.h"
 
 namespace {
@@ -61,7 +61,7 @@ TEST(QuizRun, UnitThreeUnitFourAndAContestFromTheSelectionScreen) {
       "wait:QEV_FLASH_CARD@60,1000:shot:08-contest" +
       Answering(40) + ",2500:Escape,wait:RootScene@60,120:shot:09-cards-won";
   const qev_test::QevRun run =
-      qev_test::RunQev(home, "qev.log",
+      qev_test::RunQev(QEV_EXECUTABLE, home,
                        {"--headless", "--frames", "90000", "--seed", "7", "--keys", keys, "--shots",
                         (home / "shots").string(), "--backend", "127.0.0.1:" + std::to_string(backend.Port()),
                         "--backend-ca", backend::Launcher::CaFile().string()});
@@ -95,7 +95,7 @@ TEST(QuizRun, UnitThreeUnitFourAndAContestFromTheSelectionScreen) {
   };
   size_t at = 0;
   for (const Step& step : steps) {
-    const size_t found = qev_test::Find(lines, at, step.fragments);
+    const size_t found = qev_test::FindLine(lines, at, step.fragments);
     ASSERT_LT(found, lines.size()) << step.what << ": not in the log after line " << at << " (" << log << ")";
     at = found;
   }

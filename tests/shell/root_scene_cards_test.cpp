@@ -105,15 +105,16 @@ TEST(CourseTables, TheSampleCourseHasTwentyOneUnitsWithAPlayablePartListEach) {
         << i;
     if (review) EXPECT_TRUE(units[i].items.size() == 2 || units[i].items.size() == 3) << i;
     const auto& parts = (*Navigator::LessonInfo)[i];
-    EXPECT_TRUE(parts.size() == (units[i].type == SelectionScene::kTeachingUnit ? 5u : 2u) ||
-                (units[i].type == SelectionScene::kTeachingUnit && parts.size() == 3u))
-        << i;
+    if (units[i].type == SelectionScene::kTeachingUnit) EXPECT_TRUE(parts.size() >= 3 && parts.size() <= 5) << i;
+    else EXPECT_EQ(parts.size(), 2u) << i;
     for (const auto& part : parts) {
       EXPECT_EQ(part.unit, units[i].lesson);
       // The common parts (the retry page, the extension page) are one scene of the shared bundle for every unit.
       if (part.ID == "CommonGame" || part.ID == "ExpandingPart") continue;
       EXPECT_TRUE(scenes.insert(part.ID).second) << part.ID << " is not unique";
-      EXPECT_EQ(part.ID.substr(0, 5), fmt::format("PY{:02d}_", units[i].lesson));
+      // A unit's own scenes, or the shell's common parts of the shared bundle.
+      const bool common = part.ID == "LPC" || part.ID == "TYCC" || part.ID == "NextEpisode" || part.ID == "SingleVideo";
+      EXPECT_TRUE(common || part.ID.substr(0, 5) == fmt::format("PY{:02d}_", units[i].lesson)) << part.ID;
     }
   }
   Navigator::Reset();

@@ -2,8 +2,9 @@
 """The media generator: the placeholder voices and pictures of the application, made at build time from recipes.
 
 Nothing it makes is committed: the build runs it into the build tree (build/<preset>/media/), merges what it made
-under "resources/" with content/resources/ into the built-in resources, and packs what it made under
-"bundles/<tag>/<version>/<name>/" into that bundle together with content/bundles/<tag>/<version>/<name>/.
+under "resources/" with content/resources/ into the built-in resources, packs what it made under
+"bundles/<tag>/<version>/<name>/" into that bundle together with content/bundles/<tag>/<version>/<name>/, and copies
+what it made under "assets/" into the folder the local backend serves (build/<preset>/bundles/: lesson videos).
 
 Usage:
   media_generator.py --list RECIPE...         prints the outputs of the recipes, one path a line (the build reads
@@ -26,8 +27,9 @@ build is configured again (it is, by itself, when a recipe changes). A recipe is
     ]
   }
 
-Every "out" is a relative path with '/' separators below "resources/" or "bundles/<tag>/<version>/<name>/",
-without empty, "." or ".." parts; two entries (also of two recipes) never make the same path. Kinds:
+Every "out" is a relative path with '/' separators below "resources/", "assets/" or
+"bundles/<tag>/<version>/<name>/", without empty, "." or ".." parts; two entries (also of two recipes) never make the
+same path. Kinds:
   "say": Mandarin text read by espeak-ng's "cmn" voice, encoded as MP3 by lame. Optional members beside it:
          "voice" (another espeak-ng voice), "speed" (words a minute, 150), "pitch" (0 to 99, 60).
   "tone": sine tones one after another, encoded as MP3: "hertz" (a number or a list), "seconds" (each, 0.2),
@@ -43,8 +45,10 @@ without empty, "." or ".." parts; two entries (also of two recipes) never make t
              about 80 high, tall ones 133, descenders to -49), "key", "stroke" (1-based: that stroke in ink and
              the others faint; 0 or none: the whole key in ink), "color", "faint", "width" (pixels)}; the frame
              from -62 to 148 fills the picture's height, the key centred across.
-Voices end in ".mp3", pictures in ".png". A recipe that breaks these rules stops the generator, before anything is
-made, with a message naming the recipe and the entry.
+  "video": an MP4 test picture with a sine tone made by ffmpeg: "seconds" (3), "size" [width, height] (160 x 90),
+           "hertz" (440).
+Voices end in ".mp3", pictures in ".png", videos in ".mp4". A recipe that breaks these rules stops the generator,
+before anything is made, with a message naming the recipe and the entry.
 """
 import json
 import math
@@ -59,7 +63,8 @@ import wave
 CJK_FONTS = ["/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"]
 LATIN_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"]
 SHAPES = ("none", "rect", "round", "circle", "star")
-KINDS = ("say", "tone", "picture")
+KINDS = ("say", "tone", "picture", "video")
+SUFFIXES = {"say": ".mp3", "tone": ".mp3", "picture": ".png", "video": ".mp4"}
 
 
 class RecipeError(Exception):
@@ -84,7 +89,7 @@ def load_recipe(path):
         if len(kinds) != 1:
             raise RecipeError(f"{where}: an entry has exactly one of {', '.join(KINDS)}")
         out = entry.get("out")
-        check_out(where, out, ".png" if kinds[0] == "picture" else ".mp3")
+        check_out(where, out, SUFFIXES[kinds[0]])
         entries.append((where, out, kinds[0], CHECKS[kinds[0]](where, entry)))
     return entries
 
@@ -95,8 +100,10 @@ def check_out(where, out, suffix):
     parts = out.split("/")
     if out.startswith("/") or "\\" in out or any(p in ("", ".", "..") for p in parts):
         raise RecipeError(f"{where}: \"out\" {out!r} must be relative, without empty, '.' or '..' parts")
-    if not (parts[0] == "resources" and len(parts) >= 2) and not (parts[0] == "bundles" and len(parts) >= 5):
-        raise RecipeError(f"{where}: \"out\" {out!r} must lie below resources/ or bundles/<tag>/<version>/<name>/")
+    if (not (parts[0] in ("resources", "assets") and len(parts) >= 2)
+            and not (parts[0] == "bundles" and len(parts) >= 5)):
+        raise RecipeError(
+            f"{where}: \"out\" {out!r} must lie below resources/, assets/ or bundles/<tag>/<version>/<name>/")
     if not out.lower().endswith(suffix):
         raise RecipeError(f"{where}: \"out\" {out!r} of this kind ends in {suffix}")
 
@@ -341,8 +348,30 @@ def make_picture(where, spec, target, scratch):
     image.save(target, "PNG", optimize=False)
 
 
-CHECKS = {"say": check_say, "tone": check_tone, "picture": check_picture}
-MAKERS = {"say": make_say, "tone": make_tone, "picture": make_picture}
+def check_video(where, entry):
+    spec = entry["video"]
+    if not isinstance(spec, dict):
+        raise RecipeError(f"{where}: \"video\" is an object")
+    seconds, size, hertz = spec.get("seconds", 3), spec.get("size", [160, 90]), spec.get("hertz", 440)
+    if (isinstance(seconds, bool) or not isinstance(seconds, (int, float)) or not 0 < seconds <= 600
+            or isinstance(hertz, bool) or not isinstance(hertz, (int, float)) or hertz <= 0):
+        raise RecipeError(f"{where}: \"video\" needs \"seconds\" (up to 600) and \"hertz\" above 0")
+    if (not isinstance(size, list) or len(size) != 2
+            or any(not isinstance(v, int) or not 2 <= v <= 1920 or v % 2 for v in size)):
+        raise RecipeError(f"{where}: \"size\" is [width, height], even numbers from 2 to 1920")
+    return {"seconds": seconds, "size": size, "hertz": hertz}
+
+
+def make_video(where, spec, target, scratch):
+    (w, h), seconds = spec["size"], spec["seconds"]
+    run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+         f"testsrc=size={w}x{h}:rate=10:duration={seconds}", "-f", "lavfi", "-i",
+         f"sine=frequency={spec['hertz']}:duration={seconds}", "-c:v", "mpeg4", "-c:a", "aac", "-shortest",
+         "-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1", "-f", "mp4", "-y", str(target)], where)
+
+
+CHECKS = {"say": check_say, "tone": check_tone, "picture": check_picture, "video": check_video}
+MAKERS = {"say": make_say, "tone": make_tone, "picture": make_picture, "video": make_video}
 
 
 def inputs_of(entries):

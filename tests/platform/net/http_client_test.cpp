@@ -5,9 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <future>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -230,6 +233,23 @@ TEST_F(HttpClientTest, CancellationTakesEffectBeforeTheNextChunk) {
   SendOptions cancelled;
   cancelled.cancel = source.Token();
   EXPECT_EQ(Failure([&] { Client().Send(GetFile(), cancelled); }).Kind(), NetErrorKind::Cancelled);
+}
+
+TEST_F(HttpClientTest, ACancellationEndsAReadThatWaitsOnAStalledServer) {
+  Fault(R"({"path":"/files/*","stall_ms":8000,"stall_after":0})");
+  auto response = Client(5000, 6000).Send(GetFile());
+  ASSERT_EQ(response->Status(), 200);
+  CancellationSource source;
+  std::thread canceller([&source] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    source.Cancel();
+  });
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<uint8_t> buffer(1024);
+  const auto error = Failure([&] { response->ReadChunk(buffer.data(), buffer.size(), source.Token()); });
+  canceller.join();
+  EXPECT_EQ(error.Kind(), NetErrorKind::Cancelled);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4)) << "not the stall, nor the time-out";
 }
 
 TEST_F(HttpClientTest, OversizedReplyFailsWithTooLarge) {

@@ -22,8 +22,8 @@ TEST(SceneLoad, AllCreationHooksOfANewSceneRunBeforeAnyStart) {
   h.RunFrames(1);
   EXPECT_TRUE(op->IsDone());
   EXPECT_EQ(op->Progress(), 1.0f);
-  EXPECT_EQ(j, (Journal{"built a", "a.Awake", "b.Awake", "a.OnEnable", "b.OnEnable", "completed", "a.Start",
-                        "b.Start"}));
+  EXPECT_EQ(j,
+            (Journal{"built a", "a.Awake", "b.Awake", "a.OnEnable", "b.OnEnable", "completed", "a.Start", "b.Start"}));
   EXPECT_EQ(h.engine().ActiveScene().Name(), "Menu");
   EXPECT_EQ(h.engine().ActiveScene().BuildIndex(), 0);
 }
@@ -83,6 +83,38 @@ TEST(SceneLoad, BatchSeesEveryObjectOfTheSceneFromTheFirstCreationHook) {
   h.engine().LoadScene("S");
   h.RunFrames(1);
   EXPECT_EQ(seen, 2u);
+}
+
+// Notes, from its destroy hook, whether the engine says its scene is unloading.
+class UnloadWatcher : public Component {
+ public:
+  std::vector<bool>* seen = nullptr;
+
+ protected:
+  void OnDestroy() override { seen->push_back(engine().IsUnloading(*gameObject().GetScene())); }
+};
+
+TEST(SceneLoad, TheEngineTellsWhileAScenesObjectsAreTornDownByTheLoadOrByTheEnd) {
+  std::vector<bool> seen;
+  {
+    HeadlessEngine h;
+    h.engine().RegisterScene("One",
+                             [&](Scene& s) { s.CreateObject("w")->AddComponent<UnloadWatcher>()->seen = &seen; });
+    h.engine().RegisterScene("Two",
+                             [&](Scene& s) { s.CreateObject("w")->AddComponent<UnloadWatcher>()->seen = &seen; });
+    h.engine().LoadScene("One");
+    h.RunFrames(1);
+    GameObject* early = h.engine().CreateObject("early");
+    early->AddComponent<UnloadWatcher>()->seen = &seen;
+    h.engine().Destroy(early);
+    h.RunFrames(1);
+    EXPECT_EQ(seen, std::vector<bool>{false}) << "destroyed by code";
+    EXPECT_FALSE(h.engine().IsUnloading(h.engine().ActiveScene()));
+    h.engine().LoadScene("Two");
+    h.RunFrames(1);
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+  }
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, true})) << "the engine's end";
 }
 
 }  // namespace

@@ -105,6 +105,24 @@ TEST_F(BackendTest, QrLoginAnswers202UntilConfirmedThen200WithTheCredential) {
   EXPECT_EQ(Post("/qev/v1/proxy", json{{"url", "https://127.0.0.1:1/elsewhere.png"}}).status, 404);
 }
 
+TEST_F(BackendTest, TheConfirmationPagePressesItselfWhenAskedAndTheAgreementIsAPage) {
+  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
+                                    .idle_timeout_ms = 5000});
+  const auto get = [&](const std::string& path) {
+    return client.Fetch({.url = backend_->BaseUrl() + path, .method = "GET", .content_type = {}, .body = {},
+                         .range_from = {}});
+  };
+  const std::string session = Json(Post("/qev/v1/get_wxpublic_code"))["session"];
+  const auto page = get("/qr/confirm?session=" + session);
+  ASSERT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("<form method=post action=\"/qr/confirm?session=" + session + "\">"), std::string::npos);
+  EXPECT_NE(page.body.find("location.hash === '#autoconfirm'"), std::string::npos);
+  EXPECT_EQ(get("/qr/confirm?session=feed").status, 404);
+  const auto agreement = get("/agreement");
+  ASSERT_EQ(agreement.status, 200);
+  EXPECT_NE(agreement.body.find("用户协议"), std::string::npos);
+}
+
 TEST_F(BackendTest, LoginTradesTheStoredTokenInEitherBodyShape) {
   const auto first = QrLogin();
   const auto again = Post("/qev/v1/login", json{{"account_id", first["account_id"]}, {"token", first["token"]}});

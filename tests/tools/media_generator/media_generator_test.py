@@ -55,6 +55,19 @@ class MediaGeneratorTest(unittest.TestCase):
             self.assertEqual(picture.convert("RGBA").getpixel((20, 15)), (10, 200, 30, 255))
         self.assertEqual(sorted(p.name for p in (out / "resources/T").iterdir()), ["card.png", "hello.mp3"])
 
+    def test_makes_a_video_of_the_length_asked_for_the_backend_to_serve(self):
+        recipe = self.recipe("video.json", [{"out": "assets/V/M9.mp4", "video": {"seconds": 2, "size": [64, 36]}}])
+        out = self.folder / "out"
+        made = run("--out", out, recipe)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration:stream=codec_type,width",
+                                "-of", "json", str(out / "assets/V/M9.mp4")], capture_output=True, text=True,
+                               check=True)
+        info = json.loads(probe.stdout)
+        self.assertAlmostEqual(float(info["format"]["duration"]), 2.0, delta=0.2)
+        self.assertEqual(sorted(s["codec_type"] for s in info["streams"]), ["audio", "video"])
+        self.assertIn(64, [s.get("width") for s in info["streams"]])
+
     def test_the_same_recipe_makes_the_same_bytes(self):
         recipe = self.recipe("area.json", [{"out": "resources/T/star.png", "picture": {"shape": "star", "text": "星"}},
                                            {"out": "resources/T/ding.mp3", "tone": {"hertz": 660}}])
@@ -67,7 +80,10 @@ class MediaGeneratorTest(unittest.TestCase):
         cases = [
             ("leaves the folder", [{"out": "resources/../x.mp3", "say": "你"}], "entry 0"),
             ("absolute", [{"out": "/tmp/x.mp3", "say": "你"}], "must be relative"),
-            ("outside the two roots", [{"out": "elsewhere/x.mp3", "say": "你"}], "must lie below"),
+            ("outside the three roots", [{"out": "elsewhere/x.mp3", "say": "你"}], "must lie below"),
+            ("video as mp3", [{"out": "assets/x.mp3", "video": {}}], "ends in .mp4"),
+            ("odd video size", [{"out": "assets/x.mp4", "video": {"size": [63, 36]}}], "even numbers"),
+            ("endless video", [{"out": "assets/x.mp4", "video": {"seconds": 0}}], "\"seconds\""),
             ("bundle without its name", [{"out": "bundles/QEV2/x.mp3", "say": "你"}], "must lie below"),
             ("picture as mp3", [{"out": "resources/x.mp3", "picture": {}}], "ends in .png"),
             ("two kinds", [{"out": "resources/x.mp3", "say": "你", "tone": {}}], "exactly one of"),

@@ -1,7 +1,9 @@
-// The SMS login with the development code of the settings. Its replies start with a byte-order mark, as the
-// service's do.
+// The SMS login with the development code of the settings, and the user agreement page its panel opens. The
+// login's replies start with a byte-order mark, as the service's do.
 
 #include <string>
+
+#include <httplib.h>
 
 #include "routes/routes.h"
 
@@ -14,6 +16,12 @@ constexpr int64_t kSmsCodeSeconds = 600;
 
 void AddSmsRoutes(Router& router) {
   Context& ctx = router.Ctx();
+
+  router.Add(Method::Get, "/agreement", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<!doctype html><meta charset=utf-8><title>用户协议</title><h1>用户协议</h1>"
+                    "<p>这是本地开发后端的示例用户协议。</p>",
+                    "text/html; charset=utf-8");
+  });
 
   router.Operation("/auth/demo1/send_verify_code", Bom::With,
                    [&ctx](const json& body, const std::optional<Fault>&) {

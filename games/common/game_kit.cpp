@@ -9,6 +9,7 @@
 #include "foundation/json_mapper/json_mapper.h"
 #include "platform/assets/text_asset.h"
 #include "platform/core/log.h"
+#include "platform/ui/graphic.h"
 #include "shell/menu_manager.h"
 #include "shell/navigator.h"
 
@@ -44,6 +45,22 @@ void SetActive(platform::GameObject* object, bool active) {
 }
 
 std::string AssetName(const std::shared_ptr<const platform::Sprite>& sprite) { return sprite ? sprite->Name() : ""; }
+
+void ShowPicture(platform::GameObject* holder, const std::shared_ptr<platform::Sprite>& picture) {
+  auto* image = holder ? holder->GetComponent<platform::Image>() : nullptr;
+  if (!image) return;
+  image->sprite = picture;
+  image->SetNativeSize();
+}
+
+void SetLabel(platform::GameObject* holder, const std::string& text) {
+  if (auto* label = holder ? holder->GetComponent<platform::Text>() : nullptr) label->SetText(text);
+}
+
+std::optional<std::string> MenuUnitId() {
+  if (RootScene::MenuManager::unitID.empty()) return std::nullopt;
+  return RootScene::MenuManager::unitID;
+}
 
 std::vector<platform::Handle<platform::GameObject>> HandlesOf(const std::vector<platform::GameObject*>& objects) {
   std::vector<platform::Handle<platform::GameObject>> handles;

@@ -47,6 +47,10 @@ T* ComponentAt(const platform::GameObject* root, std::initializer_list<size_t> p
 }
 // Shows or hides an object that may be missing.
 void SetActive(platform::GameObject* object, bool active);
+// Puts picture on the holder's image at its natural size; nothing when the holder or its image is missing.
+void ShowPicture(platform::GameObject* holder, const std::shared_ptr<platform::Sprite>& picture);
+// Sets the text of the holder's own text; nothing when the holder or its text is missing.
+void SetLabel(platform::GameObject* holder, const std::string& text);
 // A picture's asset name (its file name without extension), "" for none.
 std::string AssetName(const std::shared_ptr<const platform::Sprite>& sprite);
 // Keeps live handles to the objects, in order, skipping missing ones.
@@ -64,6 +68,10 @@ std::optional<std::vector<std::string>> StringsOf(const JsonMapper_1_0::JsonData
 std::optional<std::string> TextOf(const JsonMapper_1_0::JsonData* object, std::string_view key);
 // A decimal integer written as text (an optional "-" and digits, nothing else, within int); nullopt otherwise.
 std::optional<int> DecimalOf(std::string_view text);
+
+// ---- the unit
+// The shell's unit id (RootScene::MenuManager::unitID); nullopt while no unit was chosen (it is empty then).
+std::optional<std::string> MenuUnitId();
 
 // ---- time
 // A routine that waits seconds of scaled engine time, then runs then.

@@ -5,17 +5,14 @@
 // build tree (tests/app/quiz_run/) to be looked at.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/core/paths.h"
 #include "platform/settings/settings.h"
 #include "platform/testing/content.h"
+#include "tests/app/support/qev_process.h"
 #include "tools/backend/launcher.h"
 
 namespace {
@@ -31,15 +28,6 @@ std::string Answering(int rounds) {
     keys += "," + std::to_string(frame) + ":Return," + std::to_string(frame + 30) + ":RightArrow";
   }
   return keys;
-}
-
-size_t Find(const std::vector<std::string>& lines, size_t from, std::initializer_list<const char*> fragments) {
-  for (size_t i = from; i < lines.size(); ++i) {
-    bool all = true;
-    for (const char* f : fragments) all = all && lines[i].find(f) != std::string::npos;
-    if (all) return i;
-  }
-  return lines.size();
 }
 
 TEST(QuizRun, UnitThreeUnitFourAndAContestFromTheSelectionScreen) {
@@ -72,17 +60,14 @@ TEST(QuizRun, UnitThreeUnitFourAndAContestFromTheSelectionScreen) {
       "360:RightArrow,390:RightArrow,420:DownArrow,480:Return,540:shot:07-card-panel,570:Return,"
       "wait:QEV_FLASH_CARD@60,1000:shot:08-contest" +
       Answering(40) + ",2500:Escape,wait:RootScene@60,120:shot:09-cards-won";
+  const qev_test::QevRun run =
+      qev_test::RunQev(QEV_EXECUTABLE, home,
+                       {"--headless", "--frames", "90000", "--seed", "7", "--keys", keys, "--shots",
+                        (home / "shots").string(), "--backend", "127.0.0.1:" + std::to_string(backend.Port()),
+                        "--backend-ca", backend::Launcher::CaFile().string()});
   const fs::path log = home / "qev.log";
-  const std::string command =
-      "QEV_DATA_DIR='" + (home / "data").string() + "' QEV_CACHE_DIR='" + (home / "cache").string() +
-      "' timeout 900 '" + std::string(QEV_EXECUTABLE) + "' --headless --frames 90000 --seed 7 --keys '" + keys +
-      "' --shots '" + (home / "shots").string() + "' --backend 127.0.0.1:" + std::to_string(backend.Port()) +
-      " --backend-ca '" + backend::Launcher::CaFile().string() + "' 2>'" + log.string() + "' >/dev/null";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "qev failed; its log is " << log;
-  std::vector<std::string> lines;
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(run.status, 0) << "qev failed; its log is " << log;
+  const std::vector<std::string>& lines = run.lines;
 
   struct Step {
     const char* what;
@@ -110,7 +95,7 @@ TEST(QuizRun, UnitThreeUnitFourAndAContestFromTheSelectionScreen) {
   };
   size_t at = 0;
   for (const Step& step : steps) {
-    const size_t found = Find(lines, at, step.fragments);
+    const size_t found = qev_test::FindLine(lines, at, step.fragments);
     ASSERT_LT(found, lines.size()) << step.what << ": not in the log after line " << at << " (" << log << ")";
     at = found;
   }

@@ -21,11 +21,6 @@ namespace {
 
 using platform::GameObject;
 
-std::optional<std::string> UnitIdOfMenu() {
-  if (RootScene::MenuManager::unitID.empty()) return std::nullopt;
-  return RootScene::MenuManager::unitID;
-}
-
 void SetWalking(GameObject* figure, const char* flag, bool value) {
   if (auto* animator = figure ? figure->GetComponent<platform::Animator>() : nullptr) animator->SetBool(flag, value);
 }
@@ -43,7 +38,7 @@ void GameController::OnDestroy() {
 }
 
 void GameController::Start() {
-  const std::optional<std::string> unit_id = UnitIdOfMenu();
+  const std::optional<std::string> unit_id = games::MenuUnitId();
   param = unit_id.value_or("");
   xuhao_str = games::UnitFolder(unit_id, games::kDefaultUnitFolder);
   m_AuPath = "PY" + xuhao_str;
@@ -66,7 +61,7 @@ bool GameController::ReadData() {
   clipka_Str.clear();
   const JsonMapper_1_0::JsonData table = games::ReadTable(kTable);
   platform::Log::Info(fmt::format("huihe == {}", huihe));
-  const std::string key = games::UnitKey(UnitIdOfMenu(), kDataFallback);
+  const std::string key = games::UnitKey(games::MenuUnitId(), kDataFallback);
   const JsonMapper_1_0::JsonData* unit = games::MemberOf(&table, key);
   const auto words = games::StringsOf(games::MemberOf(unit, "list_Z"));
   const auto pictures = games::StringsOf(games::MemberOf(unit, "list_C"));
@@ -99,7 +94,7 @@ bool GameController::ReadData() {
     cicard_Name.push_back(zika_Str[i]);
     tucard_Name.push_back(tuka_Str[i]);
   }
-  const std::string voices_root = "PY" + games::UnitFolder(UnitIdOfMenu(), kVoiceFolderFallback);
+  const std::string voices_root = "PY" + games::UnitFolder(games::MenuUnitId(), kVoiceFolderFallback);
   for (size_t i = 0; i < count; ++i)
     audio_lis.push_back(CorvixEngine::Tools::LoadResourceByPath<platform::AudioClip>(voices_root + "/Audios1/" +
                                                                                      clipka_Str[i] + ".mp3"));

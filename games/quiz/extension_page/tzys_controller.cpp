@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "foundation/corvix/resource_loader.h"
+#include "games/common/game_kit.h"
 #include "games/common/unit_folder.h"
 #include "platform/core/log.h"
 #include "platform/scene/engine.h"
@@ -18,22 +19,6 @@ using platform::GameObject;
 
 constexpr platform::Color kGrey{0.5f, 0.5f, 0.5f, 1};
 constexpr platform::Color kWhite{1, 1, 1, 1};
-
-std::optional<std::string> UnitIdOfMenu() {
-  if (RootScene::MenuManager::unitID.empty()) return std::nullopt;
-  return RootScene::MenuManager::unitID;
-}
-
-void SetImage(GameObject* holder, const std::shared_ptr<platform::Sprite>& picture) {
-  auto* image = holder ? holder->GetComponent<platform::Image>() : nullptr;
-  if (!image) return;
-  image->sprite = picture;
-  image->SetNativeSize();
-}
-
-void SetText(GameObject* holder, const std::string& text) {
-  if (auto* label = holder ? holder->GetComponent<platform::Text>() : nullptr) label->SetText(text);
-}
 
 // The pictures whose names (parallel list) equal each letter in turn, in letter order.
 std::vector<std::shared_ptr<platform::Sprite>> PicturesOf(
@@ -107,7 +92,7 @@ void TZYS_Controller::RegisterEvent() {
 }
 
 bool TZYS_Controller::ReadJson() {
-  const std::optional<std::string> unit_id = UnitIdOfMenu();
+  const std::optional<std::string> unit_id = games::MenuUnitId();
   ke_index = param = unit_id.value_or("");
   xuhao_str = games::UnitFolder(unit_id, games::kDefaultUnitFolder);
   param = std::string(ke_index.substr(std::min(ke_index.find_first_not_of('M'), ke_index.size())));
@@ -159,7 +144,7 @@ bool TZYS_Controller::ReadJson() {
 }
 
 platform::Routine TZYS_Controller::DelayInit() {
-  SetText(games::ChildAt(bgPanel_1.Get(), {1, 0, 0}), mingcheng);
+  games::SetLabel(games::ChildAt(bgPanel_1.Get(), {1, 0, 0}), mingcheng);
   co_await platform::WaitSeconds{0.5};
   games::PlayVoice(_audio.Get(), _clip_title);
   co_await platform::WaitSeconds{games::LengthOf(_clip_title)};
@@ -264,7 +249,7 @@ void TZYS_Controller::ShowLetterPictures() {
       continue;
     }
     slots->GetChild(i)->SetActive(true);
-    SetImage(games::ChildAt(zimu_group.Get(), {i, 0}), zimu_xiangxing_list_temp[i]);
+    games::ShowPicture(games::ChildAt(zimu_group.Get(), {i, 0}), zimu_xiangxing_list_temp[i]);
   }
   games::SetActive(bgPanel_2.Get(), true);
 }
@@ -287,14 +272,14 @@ void TZYS_Controller::ShowHandShapes() {
     }
     GameObject* slot = grid->GetChild(i);
     slot->SetActive(true);
-    SetText(games::ChildAt(slot, {2}), zimu_read_str_list[i]);
+    games::SetLabel(games::ChildAt(slot, {2}), zimu_read_str_list[i]);
     if (auto* image = games::ComponentAt<platform::Image>(slot, {0})) image->sprite = zimu_shouxing_list_temp[i];
   }
   games::SetActive(bgPanel_5.Get(), true);
 }
 
 void TZYS_Controller::ShowPicture(GameObject* holder, const std::string& path) {
-  SetImage(holder, CorvixEngine::Tools::LoadResourceByPath<platform::Sprite>(path));
+  games::ShowPicture(holder, CorvixEngine::Tools::LoadResourceByPath<platform::Sprite>(path));
 }
 
 void TZYS_Controller::NextBtn1Click() {
@@ -344,7 +329,7 @@ void TZYS_Controller::NextBtn1Click() {
 void TZYS_Controller::MiDiBtnClick() {
   GameObject* answer = games::ChildAt(bgPanel_4.Get(), {2});
   const size_t index = midi_str == kMirrorAnswer ? 0 : 1;
-  if (index < midi_sprite_list.size()) SetImage(games::ChildAt(answer, {3}), midi_sprite_list[index]);
+  if (index < midi_sprite_list.size()) games::ShowPicture(games::ChildAt(answer, {3}), midi_sprite_list[index]);
   games::SetActive(games::ChildAt(answer, {2}), false);
   games::SetActive(games::ChildAt(answer, {3}), true);
 }

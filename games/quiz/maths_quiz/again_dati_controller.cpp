@@ -14,13 +14,6 @@ namespace {
 using platform::GameObject;
 using platform::Sprite;
 
-void SetImage(GameObject* holder, const std::shared_ptr<Sprite>& picture) {
-  auto* image = holder ? holder->GetComponent<platform::Image>() : nullptr;
-  if (!image) return;
-  image->sprite = picture;
-  image->SetNativeSize();
-}
-
 }  // namespace
 
 platform::MethodTable<AgainDaTi_Controller> AgainDaTi_Controller::Methods() {
@@ -67,7 +60,7 @@ void AgainDaTi_Controller::InitData() {
   for (int j = 1; j <= kSummaryPictures; ++j) {
     zongjie_pic_list.push_back(
         CorvixEngine::Tools::LoadResourceByPath<Sprite>(fmt::format("{}zongjiefansiPic/SX{}040{}.png", root, nn, j)));
-    SetImage(games::ChildAt(zongjie_Panel.Get(), {0, 0, size_t(j - 1), 0}), zongjie_pic_list.back());
+    games::ShowPicture(games::ChildAt(zongjie_Panel.Get(), {0, 0, size_t(j - 1), 0}), zongjie_pic_list.back());
   }
 
   tigan_str_list.clear();
@@ -113,8 +106,8 @@ void AgainDaTi_Controller::InitData() {
 void AgainDaTi_Controller::InitView() {
   if (tibiao_text) tibiao_text->SetText(std::to_string(_ti_index + 1));
   if (tigan_text) tigan_text->SetText(tigan_str_list[_ti_index]);
-  SetImage(games::ChildAt(Option(0), {0}), left_sprite_list[_ti_index]);
-  SetImage(games::ChildAt(Option(1), {0}), right_sprite_list[_ti_index]);
+  games::ShowPicture(games::ChildAt(Option(0), {0}), left_sprite_list[_ti_index]);
+  games::ShowPicture(games::ChildAt(Option(1), {0}), right_sprite_list[_ti_index]);
   for (int side : {0, 1}) games::SetActive(games::ChildAt(Option(side), {1}), false);
   if (is_number_one) {
     StartRoutine(DelayShiBaiChuTi());

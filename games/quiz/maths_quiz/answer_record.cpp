@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "foundation/json_mapper/json_mapper.h"
+#include "games/common/game_kit.h"
 #include "games/common/unit_folder.h"
 #include "games/quiz/stored_values.h"
 #include "platform/core/log.h"
@@ -18,11 +19,6 @@ namespace QEV_Math_Dati_1_0 {
 namespace {
 
 using JsonMapper_1_0::JsonMapper;
-
-std::optional<std::string> UnitIdOfMenu() {
-  if (RootScene::MenuManager::unitID.empty()) return std::nullopt;
-  return RootScene::MenuManager::unitID;
-}
 
 // Logs a failed per-user update; nothing is retried and the quiz goes on.
 void LogFailure(std::string_view what, const std::exception_ptr& error) {
@@ -60,7 +56,7 @@ AnswerRecord StoredRecord(const std::string& key) { return ParseRecord(platform:
 void SaveAnswerRecord(const AnswerRecord& record, int right_count) {
   platform::Settings& settings = platform::Settings::Default();
   const std::string text = RecordText(record);
-  const std::string key = RecordKey(UnitIdOfMenu());
+  const std::string key = RecordKey(games::MenuUnitId());
   if (!settings.SetString(key, text) || !settings.SetInt(key + "_True", right_count)) {
     platform::Log::Warning(
         fmt::format("answer record not stored under \"{}\": stored under \"{}\"", key, kFallbackRecordKey));

@@ -22,11 +22,6 @@ using platform::GameObject;
 using platform::Sprite;
 using SpriteList = std::vector<std::shared_ptr<Sprite>>;
 
-std::optional<std::string> UnitIdOfMenu() {
-  if (RootScene::MenuManager::unitID.empty()) return std::nullopt;
-  return RootScene::MenuManager::unitID;
-}
-
 template <typename T>
 const T* At(const std::vector<T>& list, int index) {
   return index >= 0 && index < static_cast<int>(list.size()) ? &list[index] : nullptr;
@@ -44,17 +39,6 @@ bool FlagAt(const std::vector<bool>& flags, int index) {
 
 // "0" formatting: whole seconds, rounded half away from zero.
 std::string WholeSeconds(float seconds) { return fmt::format("{}", static_cast<long>(std::lround(seconds))); }
-
-void SetImage(GameObject* holder, const std::shared_ptr<Sprite>& picture) {
-  auto* image = holder ? holder->GetComponent<platform::Image>() : nullptr;
-  if (!image) return;
-  image->sprite = picture;
-  image->SetNativeSize();
-}
-
-void SetText(GameObject* holder, const std::string& text) {
-  if (auto* label = holder ? holder->GetComponent<platform::Text>() : nullptr) label->SetText(text);
-}
 
 }  // namespace
 
@@ -91,7 +75,7 @@ bool DT_Controller::ReadInit() {
   true_sprite_list.clear();
   xuanxiang_sprite_list.clear();
 
-  const std::optional<std::string> unit_id = UnitIdOfMenu();
+  const std::optional<std::string> unit_id = games::MenuUnitId();
   param = unit_id.value_or("");
   xuhao_str = games::UnitFolder(unit_id, games::kDefaultUnitFolder);
   lesson_index = games::UnitKey(unit_id, kFallbackRecordKey);
@@ -170,8 +154,8 @@ void DT_Controller::ShowQuestion(int number, const std::string& text, const std:
                                  const std::shared_ptr<Sprite>& right) {
   if (tibiao_text) tibiao_text->SetText(std::to_string(number));
   if (tigan_text) tigan_text->SetText(text);
-  SetImage(games::ChildAt(Option(0), {0}), left);
-  SetImage(games::ChildAt(Option(1), {0}), right);
+  games::ShowPicture(games::ChildAt(Option(0), {0}), left);
+  games::ShowPicture(games::ChildAt(Option(1), {0}), right);
 }
 
 void DT_Controller::ShowTan(int istrue) {
@@ -203,7 +187,7 @@ void DT_Controller::SetNavi(bool enabled) {
   if (rowMajorNavi) rowMajorNavi->SetEnabled(enabled);
 }
 
-void DT_Controller::ShowClock(const std::string& text) { SetText(games::ChildAt(naozhong.Get(), {0}), text); }
+void DT_Controller::ShowClock(const std::string& text) { games::SetLabel(games::ChildAt(naozhong.Get(), {0}), text); }
 
 float DT_Controller::CurrentLimit() const { return ValueAt(jishi_time_list, jishi_index); }
 
@@ -609,10 +593,10 @@ void DT_Controller::ThirtInitView() {
   for (size_t r = 0; r < g->Count() && r < rows; ++r) {
     GameObject* row = cuo_show_group->GetChild(r);
     row->SetActive(true);
-    SetText(games::ChildAt(row, {0, 0, 0}), std::to_string(r + 1));
-    SetText(games::ChildAt(row, {0, 0, 1}), g->tigan_str_list_leibie[r]);
-    SetImage(games::ChildAt(row, {0, 1, 0, 0}), g->left_sprite_list_leibie[r]);
-    SetImage(games::ChildAt(row, {0, 1, 1, 0}), g->right_sprite_list_leibie[r]);
+    games::SetLabel(games::ChildAt(row, {0, 0, 0}), std::to_string(r + 1));
+    games::SetLabel(games::ChildAt(row, {0, 0, 1}), g->tigan_str_list_leibie[r]);
+    games::ShowPicture(games::ChildAt(row, {0, 1, 0, 0}), g->left_sprite_list_leibie[r]);
+    games::ShowPicture(games::ChildAt(row, {0, 1, 1, 0}), g->right_sprite_list_leibie[r]);
   }
   _ti_index = 0;
   StartRoutine(ThirtDelayChuTiAudio());
@@ -689,7 +673,7 @@ platform::Routine DT_Controller::DoTrue(GameObject* obj) {
 
 platform::Routine DT_Controller::DiamondSequence() {
   platform::Settings& settings = platform::Settings::Default();
-  const std::string shown_key = RecordKey(UnitIdOfMenu()) + "_zuanshi";
+  const std::string shown_key = RecordKey(games::MenuUnitId()) + "_zuanshi";
   if (settings.GetInt(shown_key) == 1) {
     co_await platform::WaitSeconds{1};
     Navigator::Next();

@@ -17,10 +17,6 @@ namespace {
 
 using platform::GameObject;
 
-void SetText(GameObject* holder, const std::string& text) {
-  if (auto* label = holder ? holder->GetComponent<platform::Text>() : nullptr) label->SetText(text);
-}
-
 void SetImage(GameObject* holder, const std::shared_ptr<platform::Sprite>& picture) {
   if (auto* image = holder ? holder->GetComponent<platform::Image>() : nullptr) image->sprite = picture;
 }
@@ -63,7 +59,7 @@ void ZJYFS_Controller::Begin() {
   if (GameObject* items = games::ChildAt(zongjie_Parent.Get(), {0}))
     for (GameObject* item : items->Children()) {
       item->SetActive(false);
-      SetText(games::ChildAt(item, {0, 0}), "");
+      games::SetLabel(games::ChildAt(item, {0, 0}), "");
       games::SetActive(games::ChildAt(item, {1, 0}), false);
       games::SetActive(games::ChildAt(item, {1, 1}), false);
     }
@@ -119,7 +115,7 @@ void ZJYFS_Controller::Begin() {
   }
   for (int i = 0; i < CategoryCount(); ++i) {
     GameObject* item = SummaryItem(i);
-    SetText(games::ChildAt(item, {0, 0}), fenlei_zongjie_list[i]);
+    games::SetLabel(games::ChildAt(item, {0, 0}), fenlei_zongjie_list[i]);
     games::SetActive(games::ChildAt(item, {1, 0}), true_or_false_list[i]);
     games::SetActive(games::ChildAt(item, {1, 1}), !true_or_false_list[i]);
   }
@@ -181,7 +177,7 @@ void ZJYFS_Controller::BuildReview() {
     const int n = false_index_list[k];
     GameObject* row = zhanshi_Parent->GetChild(k);
     row->SetActive(true);
-    SetText(games::ChildAt(row, {0}), ValueAt(tigan_str_list, n - 1));
+    games::SetLabel(games::ChildAt(row, {0}), ValueAt(tigan_str_list, n - 1));
     const auto left = ValueAt(left_sprite_list, n - 1);
     SetImage(games::ChildAt(row, {1}), left);
     SetImage(games::ChildAt(row, {2}), ValueAt(right_sprite_list, n - 1));

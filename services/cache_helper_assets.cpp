@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/host/device_info.h"
+#include "services/asset_info_request.h"
 #include "services/cache_helper.h"
 #include "services/cache_helper_internal.h"
 
@@ -21,20 +22,6 @@ using platform::Task;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct AssetInfoBody {
-  std::string app_version = std::string(AppConfig::Tag) + "-" + std::string(AppConfig::Version);
-  std::string deviceModel;
-  std::string operatingSystem;
-  std::string asset_path;
-  template <typename V>
-  void Describe(V& v) {
-    v.Field("app_version", app_version);
-    v.Field("deviceModel", deviceModel);
-    v.Field("operatingSystem", operatingSystem);
-    v.Field("asset_path", asset_path);
-  }
-};
 
 const platform::host::DeviceInfo& Device() {
   static const platform::host::DeviceInfo info = platform::host::ReadDeviceInfo();
@@ -160,10 +147,8 @@ bool CacheHelper::CheckAssetMD5(std::istream& stream, const std::string& hash) {
 
 Observable<CacheHelper::AssetInfo> CacheHelper::GetAssetInfo(const std::string& path) {
   return Observable<>::Defer([path] {
-    AssetInfoBody body;
-    body.deviceModel = Device().model;
-    body.operatingSystem = Device().operating_system;
-    body.asset_path = path;
+    const AssetInfoRequest body{std::string(AppConfig::Tag) + "-" + std::string(AppConfig::Version), Device().model,
+                                Device().operating_system, path};
     return Post("get_asset_info2", ToJson(body)).Select([](const NetworkHelper::ResponseData& reply) {
       LogResponseData("GetAssetInfo", reply);
       if (reply.status_code != 200) Fail("GetAssetInfo");

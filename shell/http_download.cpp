@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/host/device_info.h"
 #include "platform/net/http_client.h"
+#include "services/asset_info_request.h"
 #include "services/backend_settings.h"
 #include "shell/login.h"
 
@@ -18,20 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::net::HttpRequest;
-
-struct AssetRequest {
-  std::string app_version = RootScene::Login::app_version;
-  std::string deviceModel;
-  std::string operatingSystem;
-  std::string asset_path;
-  template <typename V>
-  void Describe(V& v) {
-    v.Field("app_version", app_version);
-    v.Field("deviceModel", deviceModel);
-    v.Field("operatingSystem", operatingSystem);
-    v.Field("asset_path", asset_path);
-  }
-};
 
 struct AssetAddress {
   std::string url;
@@ -62,7 +49,7 @@ platform::net::SendOptions Cancelled(const platform::CancellationToken& cancel) 
   return options;
 }
 
-AssetAddress AskAddress(const AssetRequest& body, const platform::CancellationToken& cancel) {
+AssetAddress AskAddress(const AssetInfoRequest& body, const platform::CancellationToken& cancel) {
   HttpRequest request = Request(RootScene::Login::onlineurl() + "get_asset_info", "POST");
   request.body = JsonMapper_1_0::JsonMapper::ToJson(body);
   const platform::net::HttpReply reply = Client().Fetch(request, Cancelled(cancel), 1u << 20);
@@ -115,10 +102,7 @@ void HttpDownLoad::Run(std::string url, std::string savePath, std::string fileNa
     fs::create_directories(savePath);
     const fs::path file = fs::path(savePath) / fileName;
     platform::Log::Info("HttpDownLoad: " + file.string());
-    AssetRequest asked;
-    asked.deviceModel = device.model;
-    asked.operatingSystem = device.operating_system;
-    asked.asset_path = url;
+    const AssetInfoRequest asked{RootScene::Login::app_version, device.model, device.operating_system, url};
     const AssetAddress address = AskAddress(asked, cancel);
     int64_t present = 0;
     {

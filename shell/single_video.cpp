@@ -13,6 +13,7 @@
 #include "platform/host/device_info.h"
 #include "platform/net/http_client.h"
 #include "platform/scene/engine.h"
+#include "services/asset_info_request.h"
 #include "services/backend_settings.h"
 #include "services/communication_app_to_android.h"
 #include "shell/login.h"
@@ -70,11 +71,7 @@ void SingleVideo::OnDestroy() {
 platform::Routine SingleVideo::Playback(platform::Handle<SingleVideo> self) {
   if (self->loading) self->loading->SetActive(true);
   const platform::host::DeviceInfo device = platform::host::ReadDeviceInfo();
-  JsonMapper_1_0::OrderedMap<std::string, std::string> body;
-  body.Add("app_version", RootScene::Login::app_version);
-  body.Add("deviceModel", device.model);
-  body.Add("operatingSystem", device.operating_system);
-  body.Add("asset_path", self->VideoPath());
+  const AssetInfoRequest body{RootScene::Login::app_version, device.model, device.operating_system, self->VideoPath()};
   platform::net::HttpRequest request;
   request.url = RootScene::Login::onlineurl() + "get_asset_info";
   request.method = "POST";

@@ -76,9 +76,9 @@ void BM_Curl(benchmark::State& state) {
     state.PauseTiming();
     fs::remove(s.into / "big.bin");
     state.ResumeTiming();
-    platform::ChildProcess curl({.arguments = {"curl", "--silent", "--fail", "--cacert",
-                                               backend::Launcher::CaFile().string(), "--output",
-                                               (s.into / "big.bin").string(), url}});
+    platform::ChildProcess curl(
+        {.arguments = {"curl", "--silent", "--fail", "--cacert", backend::Launcher::CaFile().string(), "--output",
+                       (s.into / "big.bin").string(), url}});
     if (!curl.Wait().Succeeded()) state.SkipWithError("curl failed");
   }
   state.SetBytesProcessed(state.iterations() * kFileBytes);

@@ -231,6 +231,52 @@ TEST_F(LoginScene, TheQrLoginPollsInOneLoopUntilTheScanAndTheLightUpPageLeadsToT
   ASSERT_TRUE(WaitFor([&] { return h.engine().ActiveScene().Name() == "RootScene"; }));
 }
 
+TEST_F(LoginScene, AFailedQrCodeRequestShowsTheBackendsTextAndAsksNothingMore) {
+  struct Row {
+    const char* name;
+    const char* fault;
+    const char* shown;  // a fragment of the message line; nullptr: the backend's own text
+  };
+  const Row rows[] = {
+      {"an error status", R"({"path": "/qev/v1/get_wxpublic_code", "status": 503, "times": 1})", nullptr},
+      {"a 200 that is no code", R"({"path": "/qev/v1/get_wxpublic_code", "status": 200, "times": 1})",
+       "二维码获取失败"},
+  };
+  Open();
+  RunToButtons();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fault(row.fault);
+    const size_t polls = Requests("/qev/v1/get_wxpublic_code_result");
+    Scene()->login->on_click.Invoke(*Scene()->login);
+    GameObject* indicator = Scene()->message->gameObject().GetChild(0);
+    ASSERT_TRUE(WaitFor([&] { return !indicator->ActiveSelf() && !Scene()->message->GetText().empty(); })) << AllLog();
+    if (row.shown) EXPECT_NE(Scene()->message->GetText().find(row.shown), std::string::npos);
+    h.RunFrames(kFps * 5);
+    WaitFor([] { return false; }, 0.3);
+    EXPECT_EQ(Requests("/qev/v1/get_wxpublic_code_result"), polls) << "no poll without a session";
+    EXPECT_EQ(Scene()->wxpublicqrcode->texture, nullptr);
+    RootScene::MenuManager::back();
+  }
+}
+
+TEST_F(LoginScene, TheMessageLineUnescapesTheBackendsTextAndShowsAMalformedOneAsItCame) {
+  Open();
+  struct Row {
+    const char* text;
+    const char* shown;
+  };
+  const Row rows[] = {{R"(\u7f51\u7edc\u9519\u8bef)", "网络错误"}, {R"(bad \u12)", R"(bad \u12)"}};
+  for (const Row& row : rows) {
+    Scene()->SetMessage(row.text, false);
+    EXPECT_EQ(Scene()->message->GetText(), row.shown) << row.text;
+    EXPECT_FALSE(Scene()->message->gameObject().GetChild(0)->ActiveSelf());
+  }
+  Scene()->SetMessage("ignored", true);
+  EXPECT_EQ(Scene()->message->GetText(), "");
+  EXPECT_TRUE(Scene()->message->gameObject().GetChild(0)->ActiveSelf());
+}
+
 TEST_F(LoginScene, ClosingTheQrPageEndsThePolling) {
   Open();
   RunToButtons();

@@ -142,20 +142,20 @@ def check_say(where, entry):
     return {"text": text, "voice": voice, "speed": speed, "pitch": pitch}
 
 
-def make_say(where, spec, target, scratch):
+def make_say(where, params, target, scratch):
     wav = scratch / "say.wav"
-    run(["espeak-ng", "-v", spec["voice"], "-s", str(spec["speed"]), "-p", str(spec["pitch"]), "-w", str(wav),
-         spec["text"]], where)
+    run(["espeak-ng", "-v", params["voice"], "-s", str(params["speed"]), "-p", str(params["pitch"]), "-w", str(wav),
+         params["text"]], where)
     encode_mp3(wav, target, where)
 
 
 def check_tone(where, entry):
-    spec = entry["tone"]
-    if not isinstance(spec, dict):
+    params = entry["tone"]
+    if not isinstance(params, dict):
         raise RecipeError(f"{where}: \"tone\" is an object")
-    hertz = spec.get("hertz", 440)
+    hertz = params.get("hertz", 440)
     hertz = hertz if isinstance(hertz, list) else [hertz]
-    seconds, volume = spec.get("seconds", 0.2), spec.get("volume", 0.4)
+    seconds, volume = params.get("seconds", 0.2), params.get("volume", 0.4)
     numbers = [*hertz, seconds, volume]
     if (not hertz or any(isinstance(v, bool) or not isinstance(v, (int, float)) for v in numbers) or seconds <= 0
             or not 0 < volume <= 1 or any(h <= 0 for h in hertz)):
@@ -163,8 +163,8 @@ def check_tone(where, entry):
     return {"hertz": hertz, "seconds": float(seconds), "volume": float(volume)}
 
 
-def make_tone(where, spec, target, scratch):
-    hertz, seconds, volume = spec["hertz"], spec["seconds"], spec["volume"]
+def make_tone(where, params, target, scratch):
+    hertz, seconds, volume = params["hertz"], params["seconds"], params["volume"]
     rate = 22050
     frames = bytearray()
     per_tone = int(seconds * rate)
@@ -236,47 +236,47 @@ def check_lines(where, lines):
              "color": colour(where, l.get("color"), (0, 0, 0, 255))} for l in lines]
 
 
-def check_strokes(where, spec):
-    if spec is None:
+def check_strokes(where, params):
+    if params is None:
         return None
-    if not isinstance(spec, dict):
+    if not isinstance(params, dict):
         raise RecipeError(f"{where}: \"strokes\" is an object")
-    name, key, stroke = spec.get("input"), spec.get("key"), spec.get("stroke", 0)
+    name, key, stroke = params.get("input"), params.get("key"), params.get("stroke", 0)
     if not isinstance(name, str) or not name or not all(c.isalnum() or c == "_" for c in name):
         raise RecipeError(f"{where}: \"strokes\" names its \"input\" with letters, digits and _")
     if not isinstance(key, str) or not key:
         raise RecipeError(f"{where}: \"strokes\" needs the \"key\" to draw")
     if isinstance(stroke, bool) or not isinstance(stroke, int) or stroke < 0:
         raise RecipeError(f"{where}: \"stroke\" is a stroke number from 1, or 0 for the whole key")
-    return {"input": name, "key": key, "stroke": stroke, "width": check_width(where, spec.get("width"), 10),
-            "color": colour(where, spec.get("color"), (40, 40, 40, 255)),
-            "faint": colour(where, spec.get("faint"), (215, 215, 215, 255))}
+    return {"input": name, "key": key, "stroke": stroke, "width": check_width(where, params.get("width"), 10),
+            "color": colour(where, params.get("color"), (40, 40, 40, 255)),
+            "faint": colour(where, params.get("faint"), (215, 215, 215, 255))}
 
 
 def check_picture(where, entry):
-    spec = entry["picture"]
-    if not isinstance(spec, dict):
+    params = entry["picture"]
+    if not isinstance(params, dict):
         raise RecipeError(f"{where}: \"picture\" is an object")
-    size = spec.get("size", [64, 64])
+    size = params.get("size", [64, 64])
     if (not isinstance(size, list) or len(size) != 2 or any(not isinstance(v, int) or not 1 <= v <= 4096 for v in size)):
         raise RecipeError(f"{where}: \"size\" is [width, height] from 1 to 4096 pixels")
-    shape = spec.get("shape", "rect")
+    shape = params.get("shape", "rect")
     if shape not in SHAPES:
         raise RecipeError(f"{where}: \"shape\" is one of {', '.join(SHAPES)}")
-    text = spec.get("text")
+    text = params.get("text")
     if text is not None and not isinstance(text, str):
         raise RecipeError(f"{where}: \"text\" is a text")
-    font_size = spec.get("font_size", max(8, size[1] // 3))
+    font_size = params.get("font_size", max(8, size[1] // 3))
     if not isinstance(font_size, int) or font_size < 1:
         raise RecipeError(f"{where}: \"font_size\" is a whole number of pixels")
     return {"size": size, "shape": shape, "text": text, "font_size": font_size,
-            "font": font_file(where, spec.get("font", "cjk")) if text else None,
-            "background": colour(where, spec.get("background"), (0, 0, 0, 0)),
-            "color": colour(where, spec.get("color"), (255, 255, 255, 255)),
-            "outline": colour(where, spec.get("outline"), None),
-            "text_color": colour(where, spec.get("text_color"), (40, 30, 20, 255)),
-            "lines": check_lines(where, spec.get("lines")),
-            "strokes": check_strokes(where, spec.get("strokes"))}
+            "font": font_file(where, params.get("font", "cjk")) if text else None,
+            "background": colour(where, params.get("background"), (0, 0, 0, 0)),
+            "color": colour(where, params.get("color"), (255, 255, 255, 255)),
+            "outline": colour(where, params.get("outline"), None),
+            "text_color": colour(where, params.get("text_color"), (40, 30, 20, 255)),
+            "lines": check_lines(where, params.get("lines")),
+            "strokes": check_strokes(where, params.get("strokes"))}
 
 
 STROKE_FRAME = (-62.0, 148.0)  # table heights the picture's height shows
@@ -300,30 +300,30 @@ def draw_polyline(draw, points, width, fill):
         draw.ellipse([x - width / 2, y - width / 2, x + width / 2, y + width / 2], fill=fill)
 
 
-def draw_strokes(draw, spec, w, h):
-    chosen, width = spec["stroke"], spec["width"]
-    strokes = stroke_pixels(spec["paths"], w, h)
+def draw_strokes(draw, params, w, h):
+    chosen, width = params["stroke"], params["width"]
+    strokes = stroke_pixels(params["paths"], w, h)
     for index, points in enumerate(strokes, start=1):
         if chosen and index != chosen:
-            draw_polyline(draw, points, width, spec["faint"])
+            draw_polyline(draw, points, width, params["faint"])
     for index, points in enumerate(strokes, start=1):
         if not chosen or index == chosen:
-            draw_polyline(draw, points, width, spec["color"])
+            draw_polyline(draw, points, width, params["color"])
     if chosen:  # where the stroke begins
         x, y = strokes[chosen - 1][0]
         r = width * 0.9
         draw.ellipse([x - r, y - r, x + r, y + r], fill=(235, 80, 60, 255))
 
 
-def make_picture(where, spec, target, scratch):
+def make_picture(where, params, target, scratch):
     try:
         from PIL import Image, ImageDraw, ImageFont
     except ImportError:
         raise RecipeError(f"{where}: Pillow is not installed (python3-pil, scripts/packages/media.txt lists it)")
-    (w, h), shape = spec["size"], spec["shape"]
-    image = Image.new("RGBA", (w, h), spec["background"])
+    (w, h), shape = params["size"], params["shape"]
+    image = Image.new("RGBA", (w, h), params["background"])
     draw = ImageDraw.Draw(image)
-    fill, outline = spec["color"], spec["outline"]
+    fill, outline = params["color"], params["outline"]
     line = max(1, min(w, h) // 32) if outline else 0
     box = [0, 0, w - 1, h - 1]
     if shape == "rect":
@@ -334,14 +334,14 @@ def make_picture(where, spec, target, scratch):
         draw.ellipse(box, fill=fill, outline=outline, width=line)
     elif shape == "star":
         draw.polygon(star_points(w, h), fill=fill, outline=outline)
-    for polyline in spec["lines"]:
+    for polyline in params["lines"]:
         draw.line(polyline["points"], fill=polyline["color"], width=polyline["width"])
-    if spec["strokes"]:
-        draw_strokes(draw, spec["strokes"], w, h)
-    text = spec["text"]
+    if params["strokes"]:
+        draw_strokes(draw, params["strokes"], w, h)
+    text = params["text"]
     if text:
-        font = ImageFont.truetype(spec["font"], spec["font_size"])
-        ink = spec["text_color"]
+        font = ImageFont.truetype(params["font"], params["font_size"])
+        ink = params["text_color"]
         left, top, right, bottom = draw.multiline_textbbox((0, 0), text, font=font, align="center")
         draw.multiline_text(((w - (right - left)) / 2 - left, (h - (bottom - top)) / 2 - top), text, font=font,
                             fill=ink, align="center")
@@ -349,10 +349,10 @@ def make_picture(where, spec, target, scratch):
 
 
 def check_video(where, entry):
-    spec = entry["video"]
-    if not isinstance(spec, dict):
+    params = entry["video"]
+    if not isinstance(params, dict):
         raise RecipeError(f"{where}: \"video\" is an object")
-    seconds, size, hertz = spec.get("seconds", 3), spec.get("size", [160, 90]), spec.get("hertz", 440)
+    seconds, size, hertz = params.get("seconds", 3), params.get("size", [160, 90]), params.get("hertz", 440)
     if (isinstance(seconds, bool) or not isinstance(seconds, (int, float)) or not 0 < seconds <= 600
             or isinstance(hertz, bool) or not isinstance(hertz, (int, float)) or hertz <= 0):
         raise RecipeError(f"{where}: \"video\" needs \"seconds\" (up to 600) and \"hertz\" above 0")
@@ -362,11 +362,11 @@ def check_video(where, entry):
     return {"seconds": seconds, "size": size, "hertz": hertz}
 
 
-def make_video(where, spec, target, scratch):
-    (w, h), seconds = spec["size"], spec["seconds"]
+def make_video(where, params, target, scratch):
+    (w, h), seconds = params["size"], params["seconds"]
     run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
          f"testsrc=size={w}x{h}:rate=10:duration={seconds}", "-f", "lavfi", "-i",
-         f"sine=frequency={spec['hertz']}:duration={seconds}", "-c:v", "mpeg4", "-c:a", "aac", "-shortest",
+         f"sine=frequency={params['hertz']}:duration={seconds}", "-c:v", "mpeg4", "-c:a", "aac", "-shortest",
          "-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1", "-f", "mp4", "-y", str(target)], where)
 
 
@@ -376,9 +376,9 @@ MAKERS = {"say": make_say, "tone": make_tone, "picture": make_picture, "video": 
 
 def inputs_of(entries):
     names = []
-    for _, _, kind, spec in entries:
-        if kind == "picture" and spec["strokes"] and spec["strokes"]["input"] not in names:
-            names.append(spec["strokes"]["input"])
+    for _, _, kind, params in entries:
+        if kind == "picture" and params["strokes"] and params["strokes"]["input"] not in names:
+            names.append(params["strokes"]["input"])
     return names
 
 
@@ -395,8 +395,8 @@ def resolve_inputs(entries, inputs):
             raise RecipeError(f"input {name!r}: not a readable JSON file: {e}")
         if not isinstance(tables[name], dict):
             raise RecipeError(f"input {name!r}: a stroke table is an object of keys")
-    for where, _, kind, spec in entries:
-        strokes = spec.get("strokes") if kind == "picture" else None
+    for where, _, kind, params in entries:
+        strokes = params.get("strokes") if kind == "picture" else None
         if not strokes:
             continue
         paths = tables[strokes["input"]].get(strokes["key"])
@@ -412,11 +412,11 @@ def generate(out_folder, entries, inputs=None):
     out_folder = pathlib.Path(out_folder)
     with tempfile.TemporaryDirectory(prefix="qev-media-") as scratch_name:
         scratch = pathlib.Path(scratch_name)
-        for where, out, kind, spec in entries:
+        for where, out, kind, params in entries:
             target = out_folder / out
             target.parent.mkdir(parents=True, exist_ok=True)
             partial = target.with_name(target.name + ".partial")
-            MAKERS[kind](where, spec, partial, scratch)
+            MAKERS[kind](where, params, partial, scratch)
             os.replace(partial, target)  # a reader never sees half a file
 
 

@@ -1,7 +1,7 @@
 // What the lesson games rely on of the shell, as a game meets it: the navigator facade with and without the real
 // menu canvas, the lesson state each part scene finds when it starts, the intro dialog and what every scene change
-// clears, the focus actions, the play-mode part reached by name, the end of a part, and the selection screen's
-// unit, unit list, sub-views and card redraw.
+// clears, the focus actions, the play-mode part reached by name, the end of a part, the selection screen's unit,
+// unit list, sub-views and card redraw, and what a logout leaves of the quizzes' stored values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,13 +12,17 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "foundation/json_mapper/json_mapper.h"
 #include "foundation/json_mapper/ordered_map.h"
 #include "navigation/embedded_web_server.h"
 #include "navigation/multi_input_helper.h"
 #include "navigation/qr_code_panel.h"
 #include "navigation/row_major_navi.h"
+#include "platform/settings/secure_store.h"
 #include "platform/ui/camera.h"
+#include "shell/login.h"
 #include "shell/menu_manager.h"
 #include "shell/play_mode.h"
 #include "tests/shell/selection_fixture.h"
@@ -522,6 +526,23 @@ TEST_F(GameSelection, SyncUnitsRedrawsTheCardsFromWhatTheQuizStoresAndReadsWhatI
     EXPECT_EQ(LitStars(2), c.card2_stars);
     EXPECT_EQ(LitItems(3), c.card3_items);
   }
+}
+
+TEST_F(GameSelection, LogoutZeroesTheQuizCountsAndLeavesTheAnswerRecordsAndDiamondFlags) {
+  h.engine().RegisterSceneDocument("Login", "Scenes/Login");
+  const std::string record = R"({"tigan_str_list":["1+1"],"answer_YesOrNo_list":[true]})";
+  for (int unit = 1; unit <= 21; ++unit) Store().SetInt(fmt::format("M{}_True", unit), 7);
+  Store().SetString("M3", record);
+  Store().SetInt("M3_zuanshi", 1);
+  Store().SetInt("zuanshi_clip", 1);
+  ASSERT_TRUE(h.engine().LoadScene("Login"));
+  ASSERT_TRUE(h.RunUntil([&] { return h.engine().FindObjectOfType<RootScene::Login>() != nullptr; }, 60));
+  h.engine().FindObjectOfType<RootScene::Login>()->ClearAccountInfo();
+  for (int unit = 1; unit <= 21; ++unit) EXPECT_EQ(Store().GetInt(fmt::format("M{}_True", unit), -1), 0) << unit;
+  EXPECT_EQ(Store().GetString("M3", ""), record);
+  EXPECT_EQ(Store().GetInt("M3_zuanshi", 0), 1);
+  EXPECT_EQ(Store().GetInt("zuanshi_clip", 0), 1);
+  platform::SecureStore::Default().DeleteKey(RootScene::Login::kAccountInfoKey);
 }
 
 }  // namespace

@@ -48,30 +48,6 @@ void SetTextIn(platform::GameObject* object, std::string_view text) {
   if (platform::Text* t = TextIn(object)) t->SetText(text);
 }
 
-ClickListener::ClickListener(platform::Button* button, std::function<void()> listener) {
-  if (!button) return;
-  button_ = button->HandleAs<platform::Button>();
-  id_ = button->on_click.AddListener(std::move(listener));
-}
-
-ClickListener::ClickListener(ClickListener&& other) noexcept
-    : button_(std::exchange(other.button_, {})), id_(std::exchange(other.id_, 0)) {}
-
-ClickListener& ClickListener::operator=(ClickListener&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    button_ = std::exchange(other.button_, {});
-    id_ = std::exchange(other.id_, 0);
-  }
-  return *this;
-}
-
-void ClickListener::Reset() {
-  if (platform::Button* button = button_.Get()) button->on_click.RemoveListener(id_);
-  button_.Reset();
-  id_ = 0;
-}
-
 void SetInteractable(platform::Button* button, bool interactable) {
   if (button) button->SetInteractable(interactable);
 }

@@ -2,14 +2,20 @@
 // What the letter games share: clip lengths and plays, the stored done flag, ending a part whose data breaks the
 // game's rules, a built-in table's text, and listeners on objects that outlive a game's scene. Main thread only.
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "foundation/json_mapper/json_mapper.h"
+#include "games/common/game_kit.h"
 #include "platform/assets/audio_clip.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/log.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/handle.h"
 #include "platform/ui/graphic.h"
@@ -35,28 +41,27 @@ void EndPartForBadData(std::string_view game, std::string_view reason);
 // The text of a built-in resource (path without extension, as the built-in resources are named), or nullopt.
 std::optional<std::string> BuiltInText(std::string_view path);
 
+// A built-in JSON table read into T (path as for BuiltInText), or nullopt when it is missing or cannot be read; a
+// table that cannot be read is logged under the game's name.
+template <class T>
+std::optional<T> ReadBuiltInTable(std::string_view game, std::string_view path) {
+  const std::optional<std::string> text = BuiltInText(path);
+  if (!text) return std::nullopt;
+  try {
+    return JsonMapper_1_0::JsonMapper::ToObject<T>(*text);
+  } catch (const std::exception& e) {
+    platform::Log::Error(fmt::format("{}: {} cannot be read: {}", game, path, e.what()));
+    return std::nullopt;
+  }
+}
+
 // The first Text component on the object or below it (inactive ones included), or nullptr.
 platform::Text* TextIn(platform::GameObject* object);
 // Sets the text of TextIn(object), when there is one.
 void SetTextIn(platform::GameObject* object, std::string_view text);
 
-// A runtime click listener on a button that may outlive the listener's owner (the menu's buttons): removed when
-// this is destroyed or Reset, so a game that is gone is never called. Movable, not copyable.
-class ClickListener {
- public:
-  ClickListener() = default;
-  ClickListener(platform::Button* button, std::function<void()> listener);
-  ~ClickListener() { Reset(); }
-  ClickListener(ClickListener&& other) noexcept;
-  ClickListener& operator=(ClickListener&& other) noexcept;
-  ClickListener(const ClickListener&) = delete;
-  ClickListener& operator=(const ClickListener&) = delete;
-  void Reset();
-
- private:
-  platform::Handle<platform::Button> button_;
-  uint64_t id_ = 0;
-};
+// The menu's buttons outlive the games that listen on them.
+using games::ClickListener;
 
 // Sets the interactable switch of a button that may be missing.
 void SetInteractable(platform::Button* button, bool interactable);

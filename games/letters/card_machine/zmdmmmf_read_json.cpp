@@ -13,15 +13,10 @@ namespace {
 
 template <typename T>
 bool ReadTable(const char* path, T& out) {
-  const std::optional<std::string> text = games::letters::BuiltInText(path);
-  if (!text) return false;
-  try {
-    out = JsonMapper_1_0::JsonMapper::ToObject<T>(*text);
-    return true;
-  } catch (const std::exception& e) {
-    platform::Log::Error(fmt::format("card machine: {} cannot be read: {}", path, e.what()));
-    return false;
-  }
+  std::optional<T> table = games::letters::ReadBuiltInTable<T>("card machine", path);
+  if (!table) return false;
+  out = std::move(*table);
+  return true;
 }
 
 }  // namespace

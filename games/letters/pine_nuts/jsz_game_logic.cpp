@@ -110,14 +110,9 @@ void JSZ_GameLogic::OnDestroy() { again_.Kill(); }
 
 void JSZ_GameLogic::ReadJson() {
   jd = {};
-  const std::optional<std::string> text = games::letters::BuiltInText(kTable);
-  if (!text) return;
-  try {
-    auto table = JsonMapper_1_0::JsonMapper::ToObject<JsonMapper_1_0::OrderedMap<std::string, JsonData>>(*text);
-    if (const JsonData* record = table.Find(lessonNum)) jd = *record;
-  } catch (const std::exception& e) {
-    platform::Log::Error(fmt::format("{}: {} cannot be read: {}", kGame, kTable, e.what()));
-  }
+  const auto table = games::letters::ReadBuiltInTable<JsonMapper_1_0::OrderedMap<std::string, JsonData>>(kGame, kTable);
+  if (!table) return;
+  if (const JsonData* record = table->Find(lessonNum)) jd = *record;
 }
 
 std::string JSZ_GameLogic::DataProblem() const {

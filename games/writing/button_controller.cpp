@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "games/writing/game_controller.h"
 #include "platform/anim/animator.h"
+#include "platform/core/log.h"
 #include "platform/ui/graphic.h"
 
 namespace PY_Jiayouzhan {
@@ -15,6 +18,16 @@ bool Contains(const std::vector<std::string>& answers, const std::string& pictur
 
 bool Is(const std::vector<std::string>& answers, size_t index, const std::string& picture) {
   return index < answers.size() && answers[index] == picture;
+}
+
+const char* Describe(ButtonController::Outcome outcome) {
+  switch (outcome) {
+    case ButtonController::Outcome::InOrder: return "in order";
+    case ButtonController::Outcome::AnyOrder: return "taken in any order";
+    case ButtonController::Outcome::WrongOrder: return "wrong order";
+    case ButtonController::Outcome::NotAStroke: return "not a stroke";
+  }
+  return "?";
 }
 
 }  // namespace
@@ -92,7 +105,10 @@ void ButtonController::OnPress() {
   if (k > n) return;  // the key is complete already
   const std::string& key = c.currentZimu;
   LinerenderAnimation* animator = c.Animator();
-  switch (Judge(key, PictureName(), k, c.answer_Lis)) {
+  const std::string picture = PictureName();
+  const Outcome outcome = Judge(key, picture, k, c.answer_Lis);
+  platform::Log::Info(fmt::format("writing game: \"{}\" pick {} of {}: {} {}", key, k, n, picture, Describe(outcome)));
+  switch (outcome) {
     case Outcome::InOrder: {
       Mark(k);
       if (k != n) c.ShowMask(2);

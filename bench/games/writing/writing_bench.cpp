@@ -1,6 +1,6 @@
 // A frame of the writing game under the real menu canvas while the model of "yuan" is drawn, and while a phone
-// drawing of 20,000 points is shown, against a frame of the selection scene under the same canvas. Every frame's
-// draw list is collected (the null renderer), so the lines' geometry counts.
+// drawing of 20,000 points is shown, against a frame of the lesson-selection screen as qev shows it (21 cards under
+// the same canvas). Every frame's draw list is collected (the null renderer), so the lines' geometry counts.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "bench/shell/menu_frame.h"
+#include "bench/shell/selection_screen.h"
 #include "foundation/corvix/resource_loader.h"
 #include "games/writing/game_controller.h"
 #include "games/writing/writing_components.h"
@@ -53,8 +54,10 @@ GameController* EnterWritingScene(DrawnWorld& world) {
 }
 
 void BM_SelectionSceneFrame(benchmark::State& state) {
-  DrawnWorld world;
-  for (auto _ : state) world.Engine().engine().RunFrame(kFrame);
+  shell_bench::SelectionScreen screen;
+  platform::NullRenderer renderer;
+  const platform::ScopedConnection render = platform::AttachRenderer(screen.engine(), renderer);
+  platform::bench::RunFrames(state, screen.engine());
 }
 BENCHMARK(BM_SelectionSceneFrame)->Unit(benchmark::kMicrosecond);
 

@@ -48,6 +48,8 @@ TEST(PhoneModeEndToEnd, APhoneWritesBAndTheTvShowsItAndItsModel) {
       [&] { h.RunFrames(8); });
   ASSERT_TRUE(page) << "chromium did not finish within 30 s";
   const std::string& dom = *page;
+  // The page's last request may be answered as Chromium ends: the game takes it in on a later frame.
+  h.RunUntil([&] { return f.C().PhoneStrokes().size() == 2; }, 30);
   EXPECT_TRUE(f.C().PhoneJoined());
   for (const char* key : {"b", "m", "o", "v", "w", "zh", "ang", "yuan"})
     EXPECT_NE(dom.find(std::string(">") + key + "</button>"), std::string::npos) << key << " shown on the phone";

@@ -60,11 +60,11 @@ class Navigator {
   struct GameParam {
     int32_t unit = 0;  // from 1
     int32_t section = 0;
-    std::string ID;  // the scene that plays the part
-    std::string dialog;
-    std::string title;
-    std::string titleAudio;   // voice file name without ".mp3"; empty: none
-    std::string dialogAudio;  // voice file name without ".mp3"; empty: none
+    std::string ID{};  // the scene that plays the part
+    std::string dialog{};
+    std::string title{};
+    std::string titleAudio{};   // voice file name without ".mp3"; empty: none
+    std::string dialogAudio{};  // voice file name without ".mp3"; empty: none
 
     template <typename V>
     void Describe(V& v) {

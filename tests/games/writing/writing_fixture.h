@@ -29,7 +29,7 @@ class WritingFixture {
     uint64_t seed = 1;
     std::string unit = "M2";
     // A table to stand for "Json/data_write" (empty: the built-in one).
-    std::string table;
+    std::string table{};
   };
   explicit WritingFixture(platform::testing::HeadlessEngine& h) : WritingFixture(h, Options()) {}
   WritingFixture(platform::testing::HeadlessEngine& h, Options options);

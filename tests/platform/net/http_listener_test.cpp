@@ -171,7 +171,7 @@ TEST_F(HttpListenerTest, UnansweredRequestGets503AfterTheAnswerTimeOut) {
   auto reply = SendInBackground("/pull");
   EXPECT_EQ(reply.get().status, 503);
   auto late = listener_->Poll();  // taken too late, or already withdrawn
-  if (late) EXPECT_FALSE(late->Answer({.status = 200, .content_type = "", .body = ""}));
+  if (late) { EXPECT_FALSE(late->Answer({.status = 200, .content_type = "", .body = ""})); }
 }
 
 TEST_F(HttpListenerTest, DroppedPendingRequestIsAnswered500) {

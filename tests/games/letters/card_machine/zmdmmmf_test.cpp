@@ -230,8 +230,8 @@ TEST_F(CardMachineTest, EachLayoutShowsItsAnswerArea) {
       h.RunFrames(2);
       for (int k = 0; k < 3; ++k)
         if (Find("Canvas/Area" + std::to_string(k))->ActiveSelf()) seen.insert(k);
-      if (logic_->num_AnimType == 2)
-        EXPECT_EQ(games::letters::TextIn(Find("Canvas/Area2/Medial"))->GetText(), "i");
+      if (logic_->num_AnimType == 2) {
+        EXPECT_EQ(games::letters::TextIn(Find("Canvas/Area2/Medial"))->GetText(), "i"); }
       logic_->ResetGame();
     }
     EXPECT_EQ(seen, std::set<int>(c.areas.begin(), c.areas.end()));

@@ -5,7 +5,8 @@
 //
 // Built-in scenes: "Logo" (the start-up scene, where the application begins), "RootScene" (the lesson selection),
 // "Empty" (a camera and nothing else, what benchmarks compare with), the platform's and the interaction kit's
-// demos "Demo" and "Kit/Demo" (fixtures of the tests) and the kit's event-network setup "Kit/EventSetup". The lesson parts are scene documents inside the unit bundles.
+// demos "Demo" and "Kit/Demo" (fixtures of the tests) and the kit's event-network setup "Kit/EventSetup". The lesson
+// parts are scene documents inside the unit bundles.
 
 #include <string>
 #include <string_view>

@@ -80,8 +80,7 @@ void DynamicNavi::Step(int d) {
   const Vec2 from = ScreenXY(focused);
   std::vector<float> costs;
   costs.reserve(_items.size());
-  for (const auto& item : _items)
-    costs.push_back(item ? Cost(d, from, ScreenXY(item.Get())) : INFINITY);
+  for (const auto& item : _items) costs.push_back(item ? Cost(d, from, ScreenXY(item.Get())) : INFINITY);
   _cur_index = RowMajorNavi::ArgMin(costs);
   if (auto* hub = Hub()) hub->SetPos(_items[_cur_index].Get(), true);
   if (CursorEvent* notice = _events[_cur_index].Get()) notice->eventOnSelect.Invoke();

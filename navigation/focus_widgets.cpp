@@ -20,7 +20,8 @@ void Cursor::ShowClick() {
 }
 
 void Cursor::Start() {
-  if (auto* canvas = gameObject().GetComponentInParent<platform::Canvas>()) _canvas = canvas->HandleAs<platform::Canvas>();
+  if (auto* canvas = gameObject().GetComponentInParent<platform::Canvas>())
+    _canvas = canvas->HandleAs<platform::Canvas>();
 }
 
 void Cursor::LateUpdate() {
@@ -169,7 +170,6 @@ void AddNavigation::Update() {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }

@@ -67,9 +67,7 @@ bool MultiInputHelper::MultiInput::GetButton(int button) const {
   return engine().GetInput().GetPointerButton(button);
 }
 
-void MultiInputHelper::MultiInput::Start() {
-  TakeReference(engine().GetInput());
-}
+void MultiInputHelper::MultiInput::Start() { TakeReference(engine().GetInput()); }
 
 void MultiInputHelper::MultiInput::Update() {
   const platform::Input& input = engine().GetInput();
@@ -107,9 +105,7 @@ void MultiInputHelper::MultiInput::StepButton(bool held) {
         _mouse_btn0_state = kDown;
       }
       break;
-    case kDown:
-      _mouse_btn0_state = kHeld;
-      break;
+    case kDown: _mouse_btn0_state = kHeld; break;
     case kHeld:
       // Released, or pressed again (released and pressed between two frames): this click ends, the next follows.
       if (!held || _presses_waiting > 0) {
@@ -294,10 +290,8 @@ void MultiInputHelper::GiveBackNavigationEvents() {
   if (me == hubs.end()) return;
   // A hub enabled after this one on the same event system saw this hub's "off"; it inherits what this one saved.
   auto later = std::find_if(me + 1, hubs.end(), [&](MultiInputHelper* h) { return h->_event_system == _event_system; });
-  if (later != hubs.end())
-    (*later)->_bak_sendNavigationEvents = _bak_sendNavigationEvents;
-  else if (auto* events = _event_system.Get())
-    events->send_navigation_events = _bak_sendNavigationEvents;
+  if (later != hubs.end()) (*later)->_bak_sendNavigationEvents = _bak_sendNavigationEvents;
+  else if (auto* events = _event_system.Get()) events->send_navigation_events = _bak_sendNavigationEvents;
   hubs.erase(me);
 }
 

@@ -34,8 +34,7 @@ class MultiInputHelper : public platform::Component {
                                            KeyCode::Code10};
   static constexpr std::array CANCEL_KEYS{KeyCode::Escape, KeyCode::Backspace};
   static constexpr std::array BACK_KEYS{KeyCode::Escape, KeyCode::Backspace};
-  static constexpr std::array PREV_KEYS{KeyCode::UpArrow, KeyCode::LeftArrow, KeyCode::W, KeyCode::A,
-                                        KeyCode::PageUp};
+  static constexpr std::array PREV_KEYS{KeyCode::UpArrow, KeyCode::LeftArrow, KeyCode::W, KeyCode::A, KeyCode::PageUp};
   static constexpr std::array NEXT_KEYS{KeyCode::DownArrow, KeyCode::RightArrow, KeyCode::S, KeyCode::D,
                                         KeyCode::PageDown};
   static constexpr std::array UP_KEYS{KeyCode::UpArrow, KeyCode::W};
@@ -59,7 +58,7 @@ class MultiInputHelper : public platform::Component {
     enum Btn0State { kIdle = 0, kUp = 1, kDown = 2, kHeld = 3 };
     static constexpr float kModeSwitchPixels = 20.0f;
 
-    platform::Signal<void()> OnMouseIdle;   // every switch between the modes, either way
+    platform::Signal<void()> OnMouseIdle;    // every switch between the modes, either way
     platform::Signal<void()> OnMouseBtn0Up;  // virtual button 0 released
 
     std::string TypeName() const override { return "QEVUtils_1_0.MultiInputHelper.MultiInput"; }

@@ -54,8 +54,8 @@ class QRCodePanel : public VoicePromptPanel {
   platform::Handle<platform::Text> _textIP;
   platform::Handle<platform::Button> _buttonSwitchIP;
   platform::Handle<platform::GameObject> _cursorPosition;  // the panel's focus target
-  std::shared_ptr<platform::AudioClip> _clip_yiqiwan;  // play together
-  std::shared_ptr<platform::AudioClip> _clip_saoma;    // scan the code
+  std::shared_ptr<platform::AudioClip> _clip_yiqiwan;      // play together
+  std::shared_ptr<platform::AudioClip> _clip_saoma;        // scan the code
 
   template <typename V>
   void Describe(V& v) {

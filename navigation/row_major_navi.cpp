@@ -48,8 +48,7 @@ bool RowMajorNavi::CollectSorted(std::vector<Item>& cells, std::vector<Pair>& ga
   return true;
 }
 
-void RowMajorNavi::BuildRows(const std::vector<Item>& cells, const std::vector<Pair>& split_after,
-                             size_t split_count) {
+void RowMajorNavi::BuildRows(const std::vector<Item>& cells, const std::vector<Pair>& split_after, size_t split_count) {
   std::vector<bool> split(cells.size(), false);
   for (size_t k = 0; k < std::min(split_count, split_after.size()); ++k) split[split_after[k].i] = true;
   std::vector<Item> row;
@@ -57,8 +56,7 @@ void RowMajorNavi::BuildRows(const std::vector<Item>& cells, const std::vector<P
     row.push_back(cells[k]);
     if (split[k] || k + 1 == cells.size()) _items.push_back(std::exchange(row, {}));
   }
-  for (auto& r : _items)
-    std::sort(r.begin(), r.end(), [](const Item& a, const Item& b) { return a.pos.x < b.pos.x; });
+  for (auto& r : _items) std::sort(r.begin(), r.end(), [](const Item& a, const Item& b) { return a.pos.x < b.pos.x; });
   FindUpDown();
 }
 

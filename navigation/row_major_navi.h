@@ -45,17 +45,17 @@ class RowMajorNavi : public CursorNaviBase {
 
   std::string TypeName() const override { return "QEVUtils_1_0.RowMajorNavi"; }
 
-  void Reload();                      // the automatic split (AutoNavi(0)) or the manual one
-  void AutoNavi(int rows);            // rows <= 0: _auto_navi_rows, else SuperAutoNavi(10)
-  void SuperAutoNavi(float alpha);    // splits at the sharpest drop of the sorted gap sizes; alpha in pixels
-  void ManualNavi();                  // rows in _targets order, an empty entry ends a row
+  void Reload();                    // the automatic split (AutoNavi(0)) or the manual one
+  void AutoNavi(int rows);          // rows <= 0: _auto_navi_rows, else SuperAutoNavi(10)
+  void SuperAutoNavi(float alpha);  // splits at the sharpest drop of the sorted gap sizes; alpha in pixels
+  void ManualNavi();                // rows in _targets order, an empty entry ends a row
   void FindUpDown();
 
   // Placements; each does nothing while the navigator is not live (enabled and on top of the stack).
   void SetPos(int row, int col);
-  void SetPos(platform::Vec2 pos);            // the nearest cell, the first of equals
+  void SetPos(platform::Vec2 pos);             // the nearest cell, the first of equals
   void SetPos(const platform::GameObject* t);  // the object's own screen position
-  void SetPos();                              // the current cell
+  void SetPos();                               // the current cell
 
   void SetActive(bool is_active) override;
 

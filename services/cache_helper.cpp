@@ -12,9 +12,9 @@
 #include "services/cache_helper_internal.h"
 
 using namespace cache_helper_detail;
+using JsonMapper_1_0::JsonMapper;
 using platform::Observable;
 using platform::Observer;
-using JsonMapper_1_0::JsonMapper;
 
 namespace {
 
@@ -80,7 +80,8 @@ void SaveCredentialFrom(const NetworkHelper::ResponseData& reply) {
 
 std::string CacheHelper::c_url_base() { return BackendSettings::Origin() + "/qev/v1/"; }
 
-Observable<NetworkHelper::ResponseData> CacheHelper::Post(const std::string& operation, std::optional<std::string> body) {
+Observable<NetworkHelper::ResponseData> CacheHelper::Post(const std::string& operation,
+                                                          std::optional<std::string> body) {
   return NetworkHelper::Exchange(NetworkHelper::CreateSimpleRequest(c_url_base() + operation, "POST", std::nullopt),
                                  std::move(body));
 }
@@ -168,13 +169,15 @@ void CacheHelper::StoreCredential(int32_t account_id, const std::string& token) 
 // ---- QR-code login
 
 Observable<int> CacheHelper::Login(std::function<void(std::shared_ptr<platform::Texture>)> cb_qrcode) {
-  auto code = Post("get_wxpublic_code", std::nullopt).ObserveOnMainThread().Select([](const NetworkHelper::ResponseData& reply) {
-    LogResponseData("Login/1", reply);
-    if (reply.status_code != 200) Fail("Login/1");
-    const auto parsed = JsonMapper::ToObject<QrCodeReply>(BodyOf(reply));
-    if (!parsed.url || !parsed.session) Fail("Login/1");
-    return std::make_pair(*parsed.url, *parsed.session);
-  });
+  auto code = Post("get_wxpublic_code", std::nullopt)
+                  .ObserveOnMainThread()
+                  .Select([](const NetworkHelper::ResponseData& reply) {
+                    LogResponseData("Login/1", reply);
+                    if (reply.status_code != 200) Fail("Login/1");
+                    const auto parsed = JsonMapper::ToObject<QrCodeReply>(BodyOf(reply));
+                    if (!parsed.url || !parsed.session) Fail("Login/1");
+                    return std::make_pair(*parsed.url, *parsed.session);
+                  });
   auto picture = code.SelectMany([cb_qrcode](const std::pair<std::string, std::string>& url_session) {
     const std::string session = url_session.second;
     return Post("proxy", ToJson(ProxyBody{url_session.first}))
@@ -210,11 +213,12 @@ Observable<int> CacheHelper::Login(std::function<void(std::shared_ptr<platform::
     return RetryWithDelay(cycle.RepeatUntil([done] { return *done; }), kRetryCount, kRetryDelay);
   });
   return Observable<int>([polled](const Observer<int>& down) {
-    return polled.Subscribe([](const platform::Unit&) {}, down.on_error, [down] {
-      platform::Log::Info("Login Done");
-      down.OnNext(0);
-      down.OnCompleted();
-    });
+    return polled.Subscribe([](const platform::Unit&) {}, down.on_error,
+                            [down] {
+                              platform::Log::Info("Login Done");
+                              down.OnNext(0);
+                              down.OnCompleted();
+                            });
   });
 }
 
@@ -222,14 +226,16 @@ Observable<int> CacheHelper::Login(std::function<void(std::shared_ptr<platform::
 
 Observable<int> CacheHelper::ReLogin() {
   const Credential credential = GetCredential();
-  if (credential.account_id < 0) return Observable<>::Throw<int>(std::make_exception_ptr(BackendError("no credential")));
-  auto attempt = Post("login", ToJson(credential)).ObserveOnMainThread().Select([](const NetworkHelper::ResponseData& reply) {
-    LogResponseData("ReLogin", reply);
-    if (reply.status_code != 200) Fail("ReLogin");
-    SaveCredentialFrom(reply);
-    platform::Log::Info("ReLogin Done");
-    return 0;
-  });
+  if (credential.account_id < 0)
+    return Observable<>::Throw<int>(std::make_exception_ptr(BackendError("no credential")));
+  auto attempt =
+      Post("login", ToJson(credential)).ObserveOnMainThread().Select([](const NetworkHelper::ResponseData& reply) {
+        LogResponseData("ReLogin", reply);
+        if (reply.status_code != 200) Fail("ReLogin");
+        SaveCredentialFrom(reply);
+        platform::Log::Info("ReLogin Done");
+        return 0;
+      });
   return RetryWithDelay(attempt, kRetryCount, kRetryDelay);
 }
 

@@ -129,9 +129,11 @@ class CacheHelper {
   static platform::Observable<int> SaveData(const std::string& key, const std::string& data);
   // The device copy of key's value: what the last load or save left on the device; empty when there is none.
   static std::string DeviceData(const std::string& key);
-  static platform::Task<std::string> LoadData(const std::string& key, std::function<void(const std::string&)> cb_success,
+  static platform::Task<std::string> LoadData(const std::string& key,
+                                              std::function<void(const std::string&)> cb_success,
                                               std::function<void(std::exception_ptr)> cb_fail);
-  static platform::Task<void> SaveData(const std::string& key, const std::string& value, std::function<void()> cb_success,
+  static platform::Task<void> SaveData(const std::string& key, const std::string& value,
+                                       std::function<void()> cb_success,
                                        std::function<void(std::exception_ptr)> cb_fail);
   // Adds values to the JSON array of strings stored under key. Calls for one key run one after another.
   static void SaveDataByListAdd(const std::string& key, std::vector<std::string> values,

@@ -59,8 +59,7 @@ std::string CacheHelper::MergeValues(const std::string& local, const std::string
     JsonData merged = *theirs;
     for (const auto& [name, value] : mine->ObjectValue) {
       JsonData* existing = merged.ObjectValue.Find(name);
-      if (!existing)
-        merged.ObjectValue.Add(name, value);
+      if (!existing) merged.ObjectValue.Add(name, value);
       else if (!(existing->IsNumber() && value.IsNumber() && existing->GetNumber() >= value.GetNumber()))
         *existing = value;
     }
@@ -128,7 +127,8 @@ Observable<int> CacheHelper::SaveData(const std::string& key, const std::string&
     });
   return Observable<>::Defer([key, data] {
     const uint64_t started = Generation();
-    const std::string body = ToJson(KeyDataBody{s_session_token.value_or(std::string()), std::string(AppConfig::Tag), key, data});
+    const std::string body =
+        ToJson(KeyDataBody{s_session_token.value_or(std::string()), std::string(AppConfig::Tag), key, data});
     return Post("set_key_data", body)
         .ObserveOnMainThread()
         .Select([key, data, started](const NetworkHelper::ResponseData& reply) {
@@ -148,9 +148,11 @@ void CacheHelper::SendUnsent() {
     const std::string key = unsent.substr(std::string_view(kUnsentPrefix).size());
     FetchKeyData(key)
         .SelectMany([key](const std::string& merged) { return SaveData(key, merged); })
-        .Subscribe([](const int&) {}, [key](std::exception_ptr error) {
-          platform::Log::Warning(fmt::format("unsent value of \"{}\" stays on the device: {}", key, ErrorText(error)));
-        });
+        .Subscribe([](const int&) {},
+                   [key](std::exception_ptr error) {
+                     platform::Log::Warning(
+                         fmt::format("unsent value of \"{}\" stays on the device: {}", key, ErrorText(error)));
+                   });
   }
 }
 
@@ -176,15 +178,16 @@ platform::Task<void> CacheHelper::SaveData(const std::string& key, const std::st
                                            std::function<void(std::exception_ptr)> cb_fail) {
   platform::TaskSource<void> source;
   auto task = source.GetTask();
-  SaveData(key, value).Subscribe(
-      [source, cb_success](const int&) {
-        cb_success();
-        source.TrySetResult();
-      },
-      [source, cb_fail](std::exception_ptr error) {
-        cb_fail(error);
-        source.TrySetException(error);
-      });
+  SaveData(key, value)
+      .Subscribe(
+          [source, cb_success](const int&) {
+            cb_success();
+            source.TrySetResult();
+          },
+          [source, cb_fail](std::exception_ptr error) {
+            cb_fail(error);
+            source.TrySetException(error);
+          });
   return task;
 }
 
@@ -198,7 +201,8 @@ void CacheHelper::SaveDataByListAdd(const std::string& key, std::vector<std::str
             if (std::find(set.begin(), set.end(), v) == set.end()) set.push_back(v);
           };
           for (const auto& v : values) add(v);
-          if (auto old = StringArray(stored)) for (const auto& v : *old) add(v);
+          if (auto old = StringArray(stored))
+            for (const auto& v : *old) add(v);
           return SaveData(key, JsonMapper::ToJson(set));
         })
         .Subscribe(
@@ -224,9 +228,7 @@ void CacheHelper::RunNextListAdd(const std::string& key) {
     auto queue = s_list_add_queue.find(key);
     if (queue == s_list_add_queue.end()) return;  // forgotten by a reset
     queue->second.erase(queue->second.begin());
-    if (queue->second.empty())
-      s_list_add_queue.erase(queue);
-    else
-      RunNextListAdd(key);
+    if (queue->second.empty()) s_list_add_queue.erase(queue);
+    else RunNextListAdd(key);
   });
 }

@@ -19,7 +19,8 @@ std::exception_ptr Normalized(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const platform::net::NetError& e) {
-    if (e.Kind() == platform::net::NetErrorKind::Cancelled) return std::make_exception_ptr(platform::OperationCancelled());
+    if (e.Kind() == platform::net::NetErrorKind::Cancelled)
+      return std::make_exception_ptr(platform::OperationCancelled());
   } catch (...) {
   }
   return error;
@@ -45,10 +46,8 @@ Task<NetworkHelper::ResponseData> ReadBody(NetworkHelper::Response res, NetworkH
         if (count == 0) break;
         received += static_cast<int64_t>(count);
         if (cb_progress) cb_progress(received, total);
-        if (cb_data)
-          cb_data(buffer.data(), 0, count);
-        else
-          body.append(reinterpret_cast<const char*>(buffer.data()), count);
+        if (cb_data) cb_data(buffer.data(), 0, count);
+        else body.append(reinterpret_cast<const char*>(buffer.data()), count);
       }
       if (!cb_data) result.data = std::move(body);
       source.TrySetResult(std::move(result));
@@ -95,10 +94,8 @@ Task<NetworkHelper::Response> NetworkHelper::GetResponse(Request req, std::optio
     Task<Response> sent = source.GetTask();
     HttpClient client(req.config);
     HttpClient::SendCallback on_sent = [source](std::unique_ptr<HttpResponse> response, std::exception_ptr e) {
-      if (e)
-        source.TrySetException(e);
-      else
-        source.TrySetResult(Response(std::move(response)));
+      if (e) source.TrySetException(e);
+      else source.TrySetResult(Response(std::move(response)));
     };
     client.SendAsync(std::move(req.http), {.upload_progress = std::move(cb_progress), .cancel = cancel},
                      std::move(on_sent));
@@ -130,22 +127,23 @@ Task<NetworkHelper::ResponseData> NetworkHelper::GetResponseData(Response res, P
 NetworkHelper::ObservableTask<NetworkHelper::Response> NetworkHelper::GetResponse(Request req,
                                                                                   std::optional<std::string> data,
                                                                                   ProgressCallback cb_progress) {
-  return ObservableTask<Response>([req, data, cb_progress](const platform::Observer<Response>&,
-                                                           CancellationToken cancel) {
-    return GetResponse(req, data, cb_progress, {}, {}, cancel);
-  });
+  return ObservableTask<Response>(
+      [req, data, cb_progress](const platform::Observer<Response>&, CancellationToken cancel) {
+        return GetResponse(req, data, cb_progress, {}, {}, cancel);
+      });
 }
 
 NetworkHelper::ObservableTask<NetworkHelper::ResponseData> NetworkHelper::GetResponseData(Response res,
                                                                                           ProgressCallback cb_progress,
                                                                                           DataCallback cb_data) {
-  return ObservableTask<ResponseData>([res, cb_progress, cb_data](const platform::Observer<ResponseData>&,
-                                                                  CancellationToken cancel) {
-    return GetResponseData(res, cb_progress, cb_data, {}, {}, cancel);
-  });
+  return ObservableTask<ResponseData>(
+      [res, cb_progress, cb_data](const platform::Observer<ResponseData>&, CancellationToken cancel) {
+        return GetResponseData(res, cb_progress, cb_data, {}, {}, cancel);
+      });
 }
 
-platform::Observable<NetworkHelper::ResponseData> NetworkHelper::Exchange(Request req, std::optional<std::string> data) {
+platform::Observable<NetworkHelper::ResponseData> NetworkHelper::Exchange(Request req,
+                                                                          std::optional<std::string> data) {
   return GetResponse(std::move(req), std::move(data)).AsObservable().SelectMany([](const Response& response) {
     return GetResponseData(response).AsObservable();
   });

@@ -32,8 +32,8 @@
 
 class NetworkHelper {
  public:
-  static constexpr int kRequestTimeoutMs = 5000;    // to connect and to obtain the response head
-  static constexpr int kReadWriteTimeoutMs = 5000;  // for any single read or write
+  static constexpr int kRequestTimeoutMs = 5000;                    // to connect and to obtain the response head
+  static constexpr int kReadWriteTimeoutMs = 5000;                  // for any single read or write
   static constexpr size_t kChunkSize = platform::net::kChunkBytes;  // 1 MiB, both directions
 
   // One HTTP reply as read by GetResponseData.
@@ -62,8 +62,8 @@ class NetworkHelper {
   template <typename T>
   class ObservableTask {
    public:
-    using Creator = std::function<platform::Task<T>(const platform::Observer<T>& observer,
-                                                    platform::CancellationToken cancel)>;
+    using Creator =
+        std::function<platform::Task<T>(const platform::Observer<T>& observer, platform::CancellationToken cancel)>;
     explicit ObservableTask(Creator creator) : _creator(std::move(creator)) {}
 
     platform::Disposable Subscribe(platform::Observer<T> observer) const;
@@ -80,7 +80,8 @@ class NetworkHelper {
   static Request CreateSimpleRequest(std::string url, std::string method, std::optional<std::string> content_type);
 
   // Task forms (every argument given; callbacks may be empty).
-  static platform::Task<Response> GetResponse(Request req, std::optional<std::string> data, ProgressCallback cb_progress,
+  static platform::Task<Response> GetResponse(Request req, std::optional<std::string> data,
+                                              ProgressCallback cb_progress,
                                               std::function<void(const Response&)> cb_success, FailCallback cb_fail,
                                               platform::CancellationToken cancel);
   static platform::Task<ResponseData> GetResponseData(Response res, ProgressCallback cb_progress, DataCallback cb_data,

@@ -19,14 +19,10 @@ namespace {
 
 nlohmann::ordered_json ToNlohmann(const JsonData& data) {
   switch (data.type) {
-    case JsonData::Type::Bool:
-      return data.BoolValue;
-    case JsonData::Type::Integer:
-      return data.IntegerValue;
-    case JsonData::Type::Floating:
-      return data.FloatingValue;
-    case JsonData::Type::String:
-      return data.StringValue;
+    case JsonData::Type::Bool: return data.BoolValue;
+    case JsonData::Type::Integer: return data.IntegerValue;
+    case JsonData::Type::Floating: return data.FloatingValue;
+    case JsonData::Type::String: return data.StringValue;
     case JsonData::Type::Array: {
       auto array = nlohmann::ordered_json::array();
       for (const auto& element : data.ArrayValue) array.push_back(ToNlohmann(element));
@@ -37,8 +33,7 @@ nlohmann::ordered_json ToNlohmann(const JsonData& data) {
       for (const auto& [key, element] : data.ObjectValue) object[key] = ToNlohmann(element);
       return object;
     }
-    case JsonData::Type::Null:
-      break;
+    case JsonData::Type::Null: break;
   }
   return nullptr;
 }
@@ -103,12 +98,9 @@ platform::net::WebRequestConfig Config() {
 std::string FormEncode(std::string_view text) {
   std::string out;
   for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '*' || c == '-' || c == '.' || c == '_')
-      out += static_cast<char>(c);
-    else if (c == ' ')
-      out += '+';
-    else
-      out += fmt::format("%{:02X}", c);
+    if (std::isalnum(c) || c == '*' || c == '-' || c == '.' || c == '_') out += static_cast<char>(c);
+    else if (c == ' ') out += '+';
+    else out += fmt::format("%{:02X}", c);
   }
   return out;
 }
@@ -117,8 +109,7 @@ std::string FormEncode(std::string_view text) {
 
 std::string RequestUtil::FormBody(const JsonData& data) {
   std::string body;
-  for (const auto& [key, value] : data.ObjectValue)
-    body += FormEncode(key) + "=" + FormEncode(ScalarText(value)) + "&";
+  for (const auto& [key, value] : data.ObjectValue) body += FormEncode(key) + "=" + FormEncode(ScalarText(value)) + "&";
   if (!body.empty()) body.pop_back();
   return body;
 }

@@ -123,7 +123,8 @@ void LoadJournal(State& s) {
       ++unreadable;  // a line cut short by a crash
     }
   }
-  if (unreadable > 0) platform::Log::Warning(fmt::format("    Trace Warning: skipped {} unreadable pending records", unreadable));
+  if (unreadable > 0)
+    platform::Log::Warning(fmt::format("    Trace Warning: skipped {} unreadable pending records", unreadable));
 }
 
 // Over the cap, drops down to nine tenths of it at once, so the journal is rewritten rarely, not at every trace.
@@ -148,16 +149,17 @@ void CreateBatchLocked(State& s) {
 }
 
 void Upload(std::shared_ptr<State> state, std::string body, uint64_t sent_end) {
-  auto request = NetworkHelper::CreateSimpleRequest(BackendSettings::Origin() + "/tracer/v1/upload2_h", "POST",
-                                                    std::nullopt);
+  auto request =
+      NetworkHelper::CreateSimpleRequest(BackendSettings::Origin() + "/tracer/v1/upload2_h", "POST", std::nullopt);
   auto finish = [state](std::optional<std::string> failure, std::optional<uint64_t> accepted_end) {
     {
       std::lock_guard lock(state->mutex);
       if (accepted_end) {
         state->tb.device_info.clear();
-        const uint64_t remove = std::min<uint64_t>(*accepted_end > state->first_id ? *accepted_end - state->first_id : 0,
-                                                   state->tb.traces.size());
-        state->tb.traces.erase(state->tb.traces.begin(), state->tb.traces.begin() + static_cast<std::ptrdiff_t>(remove));
+        const uint64_t remove = std::min<uint64_t>(
+            *accepted_end > state->first_id ? *accepted_end - state->first_id : 0, state->tb.traces.size());
+        state->tb.traces.erase(state->tb.traces.begin(),
+                               state->tb.traces.begin() + static_cast<std::ptrdiff_t>(remove));
         state->first_id += remove;
         RewriteJournal(*state);
       }
@@ -311,10 +313,8 @@ void TraceHelper::CallUMeng(const Record& record, const std::optional<Params>& p
   } else if (tag == "class_out") {
     const std::string* classid = map.Find("classid");
     const int32_t type = RequireInt32(param ? param->Find("type") : nullptr, "type");
-    if (type == 1)
-      CommunicationAppToAndroid::FinishLevel(classid ? *classid : "");
-    else
-      CommunicationAppToAndroid::FailLevel(classid ? *classid : "");
+    if (type == 1) CommunicationAppToAndroid::FinishLevel(classid ? *classid : "");
+    else CommunicationAppToAndroid::FailLevel(classid ? *classid : "");
   }
   CommunicationAppToAndroid::OnEventOneParameterAndJson(tag, map);
 }
@@ -431,15 +431,14 @@ void TraceHelper::TraceNaviBack() {
   if (stack.empty()) return;
   BackEntry entry = std::move(stack.back());
   stack.pop_back();
-  if (auto* back = std::get_if<BackData>(&entry))
-    Trace(back->tags, back->param);
-  else if (auto* tag = std::get_if<std::string>(&entry))
-    Trace(*tag);
-  else
-    AddTrace(std::get<Record>(entry));
+  if (auto* back = std::get_if<BackData>(&entry)) Trace(back->tags, back->param);
+  else if (auto* tag = std::get_if<std::string>(&entry)) Trace(*tag);
+  else AddTrace(std::get<Record>(entry));
 }
 
-void TraceHelper::SetLocationProvider(std::function<std::vector<int>()> provider) { S().location = std::move(provider); }
+void TraceHelper::SetLocationProvider(std::function<std::vector<int>()> provider) {
+  S().location = std::move(provider);
+}
 
 std::vector<TraceHelper::Record> TraceHelper::PendingRecords() {
   auto& state = S();

@@ -56,8 +56,8 @@ struct Scene {
   MultiInputHelper* hub = nullptr;
 };
 
-constexpr KeyCode kGridKeys[] = {KeyCode::RightArrow, KeyCode::DownArrow, KeyCode::RightArrow, KeyCode::UpArrow,
-                                 KeyCode::LeftArrow, KeyCode::DownArrow};
+constexpr KeyCode kGridKeys[] = {KeyCode::RightArrow, KeyCode::DownArrow, KeyCode::RightArrow,
+                                 KeyCode::UpArrow,    KeyCode::LeftArrow, KeyCode::DownArrow};
 
 void BM_GridFocusMove10x10(benchmark::State& state) {
   Scene s;
@@ -84,7 +84,8 @@ void BM_DirectionalMove200(benchmark::State& state) {
   auto* free = s.h.engine().CreateObject("Free")->AddComponent<DynamicNavi>();
   platform::Random random(7);
   for (int i = 0; i < 200; ++i)
-    free->_targets.push_back(s.Target(random.UniformFloat(0.0f, 1280.0f), random.UniformFloat(0.0f, 720.0f))->SelfHandle());
+    free->_targets.push_back(
+        s.Target(random.UniformFloat(0.0f, 1280.0f), random.UniformFloat(0.0f, 720.0f))->SelfHandle());
   free->Reload();
   s.hub->AttachNavi(free);
   s.Run(state, state.range(0) == 1, kGridKeys, 6);

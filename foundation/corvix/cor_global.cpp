@@ -32,10 +32,8 @@ CorGlobal::Entry CorGlobal::_getInstance(std::type_index type, const Factory& fa
 }
 
 void CorGlobal::_setInstance(std::type_index type, Entry obj) {
-  if (obj.object)
-    _inst_dict.insert_or_assign(type, std::move(obj));
-  else
-    _inst_dict.erase(type);
+  if (obj.object) _inst_dict.insert_or_assign(type, std::move(obj));
+  else _inst_dict.erase(type);
 }
 
 void CorGlobal::ResetRun() {

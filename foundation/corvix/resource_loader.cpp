@@ -166,16 +166,14 @@ std::shared_ptr<AssetBundle> OpenRemote(const std::string& url) {
 std::shared_ptr<AssetBundle> Open(const BundleFilter& bf) {
   using StoreType = BundleFilter::StoreType;
   switch (bf.store_type) {
-    case StoreType::StreamingAsset:
-      return loadStreamingAssetBundle(bf.url);
+    case StoreType::StreamingAsset: return loadStreamingAssetBundle(bf.url);
     case StoreType::LocalFile: {
       // A bundle not downloaded yet is no failure: the lookup goes on silently and tries again next time.
       std::error_code missing;
       if (!std::filesystem::exists(bf.url, missing)) return nullptr;
       return AssetBundle::OpenFile(bf.url);
     }
-    case StoreType::RemoteFile:
-      return OpenRemote(bf.url);
+    case StoreType::RemoteFile: return OpenRemote(bf.url);
   }
   return nullptr;
 }
@@ -244,8 +242,8 @@ std::optional<PackagedRead> loadStreamingAsset(std::string_view path) {
 std::shared_ptr<AssetBundle> loadStreamingAssetBundle(std::string_view path) {
   std::optional<PackagedRead> read = loadStreamingAsset(path);
   if (!read) return nullptr;
-  return AssetBundle::OpenBytes(std::move(read->bytes), platform::Paths::PackagedFolder().string() +
-                                                            WithLeadingSlash(path));
+  return AssetBundle::OpenBytes(std::move(read->bytes),
+                                platform::Paths::PackagedFolder().string() + WithLeadingSlash(path));
 }
 
 platform::Routine loadStreamingAssetAsync(std::string path, StreamingAssetCallback cb) {
@@ -300,9 +298,8 @@ std::shared_ptr<platform::Asset> LoadResource_old(const platform::AssetKind& kin
     }
   }
   if (it != cache.end()) return it->second->Load(kind, part2);
-  const std::string_view file = part2.substr(part2.find_last_of('/') == std::string_view::npos
-                                                 ? 0
-                                                 : part2.find_last_of('/') + 1);
+  const std::string_view file =
+      part2.substr(part2.find_last_of('/') == std::string_view::npos ? 0 : part2.find_last_of('/') + 1);
   return platform::Resources::Load(kind, std::string(part1) + "/" + std::string(platform::StripExtension(file)));
 }
 

@@ -47,7 +47,7 @@ using PackagedReader = std::function<platform::PackagedRead(std::string_view rel
 struct LoaderOptions {
   // The build configuration's filters; an empty list makes the loader read the filter file.
   std::function<std::vector<BundleFilter>()> configured_filters{};  // empty: AppConfig::GetBundleFilters
-  int read_timeout_ms = 5000;    // one packaged-file read
+  int read_timeout_ms = 5000;                                       // one packaged-file read
   int fetch_timeout_ms = 10000;  // connecting, waiting for the reply head, and each read of a remote bundle
   size_t max_remote_bytes = 256u << 20;
   PackagedReader read_packaged{};  // empty: platform::PackagedFiles::Read (called on a file-read thread)

@@ -12,10 +12,8 @@ void ScaleButton::OnPointerDown(platform::PointerEventData&) {
   pressed_ = true;
   platform::GameObject& object = gameObject();
   released_scale_ = object.LocalScale();
-  if (isLerp)
-    object.SetLocalScale({scale, scale, 1});
-  else
-    object.SetLocalScale({released_scale_.x * scale, released_scale_.y * scale, 1});
+  if (isLerp) object.SetLocalScale({scale, scale, 1});
+  else object.SetLocalScale({released_scale_.x * scale, released_scale_.y * scale, 1});
 }
 
 void ScaleButton::OnPointerUp(platform::PointerEventData&) { Release(); }
@@ -32,7 +30,9 @@ bool UIFocus::IsRaycastLocationValid(platform::Vec2, const platform::Camera*) co
 
 }  // namespace CorvixEngine
 
-platform::MethodTable<WinDiff> WinDiff::Methods() { return {platform::MakeMethod<WinDiff>("SetDiff", &WinDiff::SetDiff)}; }
+platform::MethodTable<WinDiff> WinDiff::Methods() {
+  return {platform::MakeMethod<WinDiff>("SetDiff", &WinDiff::SetDiff)};
+}
 
 void WinDiff::Start() {
   std::set<platform::Button*> wired;

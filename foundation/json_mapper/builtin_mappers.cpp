@@ -131,29 +131,28 @@ void RegisterIntegers(JsonMapper& mapper) {
 }
 
 void RegisterEnumerations(JsonMapper& mapper) {
-  mapper.Register(
-      [](const TypeInfo& t) { return t.enumeration.has_value(); }, 0,
-      [](JsonWriter& jw, const void* obj, const TypeInfo& t, Cont) {
-        const std::int64_t n = t.enumeration->get(obj);
-        for (const auto& [value, name] : t.enumeration->names) {
-          if (value == n) {
-            jw.WriteString(name);
-            return;
-          }
-        }
-        jw.WriteNull();
-      },
-      [](JsonReader& jr, const TypeInfo& t, void* target, ReadCont) {
-        if (jr.Token() != JsonToken::String) FailParse(t);
-        const std::string& text = jr.StringValue();
-        auto found = std::find_if(t.enumeration->names.begin(), t.enumeration->names.end(),
-                                  [&](const auto& entry) { return entry.second == text; });
-        if (found == t.enumeration->names.end())
-          throw JsonException(fmt::format("\"{}\" names no value of {}", text, t.name));
-        t.enumeration->set(target, found->first);
-        Advance(jr, t);
-        return true;
-      });
+  mapper.Register([](const TypeInfo& t) { return t.enumeration.has_value(); }, 0,
+                  [](JsonWriter& jw, const void* obj, const TypeInfo& t, Cont) {
+                    const std::int64_t n = t.enumeration->get(obj);
+                    for (const auto& [value, name] : t.enumeration->names) {
+                      if (value == n) {
+                        jw.WriteString(name);
+                        return;
+                      }
+                    }
+                    jw.WriteNull();
+                  },
+                  [](JsonReader& jr, const TypeInfo& t, void* target, ReadCont) {
+                    if (jr.Token() != JsonToken::String) FailParse(t);
+                    const std::string& text = jr.StringValue();
+                    auto found = std::find_if(t.enumeration->names.begin(), t.enumeration->names.end(),
+                                              [&](const auto& entry) { return entry.second == text; });
+                    if (found == t.enumeration->names.end())
+                      throw JsonException(fmt::format("\"{}\" names no value of {}", text, t.name));
+                    t.enumeration->set(target, found->first);
+                    Advance(jr, t);
+                    return true;
+                  });
 }
 
 void RegisterFloatingTypes(JsonMapper& mapper) {
@@ -183,32 +182,31 @@ void RegisterString(JsonMapper& mapper) {
 // Bytes that are valid UTF-8 travel as "!" and the text; any others as Base64. "!" is no Base64 character, so the
 // two forms never meet.
 void RegisterBytes(JsonMapper& mapper) {
-  mapper.Register(
-      [](const TypeInfo& t) { return &t == &TypeOf<Bytes>(); }, 0,
-      [](JsonWriter& jw, const void* obj, const TypeInfo&, Cont) {
-        const auto& bytes = As<Bytes>(obj);
-        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (platform::text::IsValidUtf8(text)) {
-          jw.WriteString("!" + std::string(text));
-        } else {
-          jw.WriteString(platform::text::Base64Encode(text));
-        }
-      },
-      [](JsonReader& jr, const TypeInfo& t, void* target, ReadCont) {
-        if (jr.Token() == JsonToken::Null) return ReadNull(jr, t, target);
-        if (jr.Token() != JsonToken::String) FailParse(t);
-        const std::string& text = jr.StringValue();
-        auto& bytes = As<Bytes>(target);
-        if (!text.empty() && text[0] == '!') {
-          bytes.assign(text.begin() + 1, text.end());
-        } else {
-          auto decoded = platform::text::Base64Decode(text);
-          if (!decoded) throw JsonException("invalid Base64 text for " + t.name);
-          bytes.assign(decoded->begin(), decoded->end());
-        }
-        Advance(jr, t);
-        return true;
-      });
+  mapper.Register([](const TypeInfo& t) { return &t == &TypeOf<Bytes>(); }, 0,
+                  [](JsonWriter& jw, const void* obj, const TypeInfo&, Cont) {
+                    const auto& bytes = As<Bytes>(obj);
+                    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                    if (platform::text::IsValidUtf8(text)) {
+                      jw.WriteString("!" + std::string(text));
+                    } else {
+                      jw.WriteString(platform::text::Base64Encode(text));
+                    }
+                  },
+                  [](JsonReader& jr, const TypeInfo& t, void* target, ReadCont) {
+                    if (jr.Token() == JsonToken::Null) return ReadNull(jr, t, target);
+                    if (jr.Token() != JsonToken::String) FailParse(t);
+                    const std::string& text = jr.StringValue();
+                    auto& bytes = As<Bytes>(target);
+                    if (!text.empty() && text[0] == '!') {
+                      bytes.assign(text.begin() + 1, text.end());
+                    } else {
+                      auto decoded = platform::text::Base64Decode(text);
+                      if (!decoded) throw JsonException("invalid Base64 text for " + t.name);
+                      bytes.assign(decoded->begin(), decoded->end());
+                    }
+                    Advance(jr, t);
+                    return true;
+                  });
 }
 
 }  // namespace
@@ -225,59 +223,58 @@ void RegisterBasicTypes(JsonMapper& mapper) {
 void RegisterJsonData(JsonMapper& mapper) {
   using Array = std::vector<JsonData>;
   using Object = OrderedMap<std::string, JsonData>;
-  mapper.Register(
-      [](const TypeInfo& t) { return &t == &TypeOf<JsonData>(); }, 0,
-      [](JsonWriter& jw, const void* obj, const TypeInfo&, Cont cont) {
-        const auto& d = As<JsonData>(obj);
-        switch (d.type) {
-          case JsonData::Type::Null: jw.WriteNull(); break;
-          case JsonData::Type::Bool: jw.WriteBool(d.BoolValue); break;
-          case JsonData::Type::Integer: jw.WriteInt(d.IntegerValue); break;
-          case JsonData::Type::Floating: jw.WriteDouble(d.FloatingValue); break;
-          case JsonData::Type::String: jw.WriteString(d.StringValue); break;
-          case JsonData::Type::Array: cont(jw, &d.ArrayValue, TypeOf<Array>()); break;
-          case JsonData::Type::Object: cont(jw, &d.ObjectValue, TypeOf<Object>()); break;
-        }
-      },
-      [](JsonReader& jr, const TypeInfo& t, void* target, ReadCont cont) {
-        auto& d = As<JsonData>(target);
-        d = JsonData{};
-        switch (jr.Token()) {
-          case JsonToken::Null: break;
-          case JsonToken::Boolean:
-            d.type = JsonData::Type::Bool;
-            d.BoolValue = jr.BoolValue();
-            break;
-          case JsonToken::Int:
-            if (jr.IntFits()) {
-              d.type = JsonData::Type::Integer;
-              d.IntegerValue = jr.IntValue();
-            } else {  // kept as the nearest floating value rather than refused
-              d.type = JsonData::Type::Floating;
-              d.FloatingValue = jr.DoubleValue();
-            }
-            break;
-          case JsonToken::Double:
-            d.type = JsonData::Type::Floating;
-            d.FloatingValue = jr.DoubleValue();
-            break;
-          case JsonToken::String:
-            d.type = JsonData::Type::String;
-            d.StringValue = jr.StringValue();
-            break;
-          case JsonToken::ArrayStart:
-            d.type = JsonData::Type::Array;
-            cont(jr, TypeOf<Array>(), &d.ArrayValue);
-            return true;
-          case JsonToken::ObjectStart:
-            d.type = JsonData::Type::Object;
-            cont(jr, TypeOf<Object>(), &d.ObjectValue);
-            return true;
-          default: FailParse(t);
-        }
-        Advance(jr, t);
-        return true;
-      });
+  mapper.Register([](const TypeInfo& t) { return &t == &TypeOf<JsonData>(); }, 0,
+                  [](JsonWriter& jw, const void* obj, const TypeInfo&, Cont cont) {
+                    const auto& d = As<JsonData>(obj);
+                    switch (d.type) {
+                      case JsonData::Type::Null: jw.WriteNull(); break;
+                      case JsonData::Type::Bool: jw.WriteBool(d.BoolValue); break;
+                      case JsonData::Type::Integer: jw.WriteInt(d.IntegerValue); break;
+                      case JsonData::Type::Floating: jw.WriteDouble(d.FloatingValue); break;
+                      case JsonData::Type::String: jw.WriteString(d.StringValue); break;
+                      case JsonData::Type::Array: cont(jw, &d.ArrayValue, TypeOf<Array>()); break;
+                      case JsonData::Type::Object: cont(jw, &d.ObjectValue, TypeOf<Object>()); break;
+                    }
+                  },
+                  [](JsonReader& jr, const TypeInfo& t, void* target, ReadCont cont) {
+                    auto& d = As<JsonData>(target);
+                    d = JsonData{};
+                    switch (jr.Token()) {
+                      case JsonToken::Null: break;
+                      case JsonToken::Boolean:
+                        d.type = JsonData::Type::Bool;
+                        d.BoolValue = jr.BoolValue();
+                        break;
+                      case JsonToken::Int:
+                        if (jr.IntFits()) {
+                          d.type = JsonData::Type::Integer;
+                          d.IntegerValue = jr.IntValue();
+                        } else {  // kept as the nearest floating value rather than refused
+                          d.type = JsonData::Type::Floating;
+                          d.FloatingValue = jr.DoubleValue();
+                        }
+                        break;
+                      case JsonToken::Double:
+                        d.type = JsonData::Type::Floating;
+                        d.FloatingValue = jr.DoubleValue();
+                        break;
+                      case JsonToken::String:
+                        d.type = JsonData::Type::String;
+                        d.StringValue = jr.StringValue();
+                        break;
+                      case JsonToken::ArrayStart:
+                        d.type = JsonData::Type::Array;
+                        cont(jr, TypeOf<Array>(), &d.ArrayValue);
+                        return true;
+                      case JsonToken::ObjectStart:
+                        d.type = JsonData::Type::Object;
+                        cont(jr, TypeOf<Object>(), &d.ObjectValue);
+                        return true;
+                      default: FailParse(t);
+                    }
+                    Advance(jr, t);
+                    return true;
+                  });
 }
 
 void RegisterTuples(JsonMapper& mapper) {
@@ -292,49 +289,48 @@ void RegisterTuples(JsonMapper& mapper) {
 }
 
 void RegisterBasicCollections(JsonMapper& mapper) {
-  mapper.Register(
-      [](const TypeInfo& t) { return t.map && t.map->key == &TypeOf<std::string>(); }, 0,
-      [](JsonWriter& jw, const void* obj, const TypeInfo& t, Cont cont) {
-        jw.WriteObjectStart();
-        t.map->for_each(obj, [&](const void* key, const void* value) {
-          jw.WritePropertyName(As<std::string>(key));
-          cont(jw, value, *t.map->value);
-        });
-        jw.WriteObjectEnd();
-      },
-      [](JsonReader& jr, const TypeInfo& t, void* target, ReadCont cont) {
-        if (jr.Token() == JsonToken::Null) return ReadNull(jr, t, target);
-        if (jr.Token() != JsonToken::ObjectStart) FailParse(t);
-        t.AssignDefault(target);
-        Advance(jr, t);
-        for (;;) {
-          if (jr.Token() == JsonToken::ObjectEnd) {
-            Advance(jr, t);
-            return true;
-          }
-          if (jr.Token() != JsonToken::PropertyName) FailParse(t);
-          const std::string key = jr.StringValue();
-          Advance(jr, t);
-          cont(jr, *t.map->value, t.map->add(target, &key));
-        }
-      });
-  mapper.Register(
-      [](const TypeInfo& t) { return t.collection.has_value(); }, 0,
-      [](JsonWriter& jw, const void* obj, const TypeInfo& t, Cont cont) {
-        jw.WriteArrayStart();
-        t.collection->for_each(obj, [&](const void* element) { cont(jw, element, *t.collection->element); });
-        jw.WriteArrayEnd();
-      },
-      [](JsonReader& jr, const TypeInfo& t, void* target, ReadCont cont) {
-        if (jr.Token() == JsonToken::Null) return ReadNull(jr, t, target);
-        if (jr.Token() != JsonToken::ArrayStart) FailParse(t);
-        t.AssignDefault(target);
-        Advance(jr, t);
-        while (jr.Token() != JsonToken::ArrayEnd)
-          t.collection->add(target, [&](void* element) { cont(jr, *t.collection->element, element); });
-        Advance(jr, t);
-        return true;
-      });
+  mapper.Register([](const TypeInfo& t) { return t.map && t.map->key == &TypeOf<std::string>(); }, 0,
+                  [](JsonWriter& jw, const void* obj, const TypeInfo& t, Cont cont) {
+                    jw.WriteObjectStart();
+                    t.map->for_each(obj, [&](const void* key, const void* value) {
+                      jw.WritePropertyName(As<std::string>(key));
+                      cont(jw, value, *t.map->value);
+                    });
+                    jw.WriteObjectEnd();
+                  },
+                  [](JsonReader& jr, const TypeInfo& t, void* target, ReadCont cont) {
+                    if (jr.Token() == JsonToken::Null) return ReadNull(jr, t, target);
+                    if (jr.Token() != JsonToken::ObjectStart) FailParse(t);
+                    t.AssignDefault(target);
+                    Advance(jr, t);
+                    for (;;) {
+                      if (jr.Token() == JsonToken::ObjectEnd) {
+                        Advance(jr, t);
+                        return true;
+                      }
+                      if (jr.Token() != JsonToken::PropertyName) FailParse(t);
+                      const std::string key = jr.StringValue();
+                      Advance(jr, t);
+                      cont(jr, *t.map->value, t.map->add(target, &key));
+                    }
+                  });
+  mapper.Register([](const TypeInfo& t) { return t.collection.has_value(); }, 0,
+                  [](JsonWriter& jw, const void* obj, const TypeInfo& t, Cont cont) {
+                    jw.WriteArrayStart();
+                    t.collection->for_each(obj,
+                                           [&](const void* element) { cont(jw, element, *t.collection->element); });
+                    jw.WriteArrayEnd();
+                  },
+                  [](JsonReader& jr, const TypeInfo& t, void* target, ReadCont cont) {
+                    if (jr.Token() == JsonToken::Null) return ReadNull(jr, t, target);
+                    if (jr.Token() != JsonToken::ArrayStart) FailParse(t);
+                    t.AssignDefault(target);
+                    Advance(jr, t);
+                    while (jr.Token() != JsonToken::ArrayEnd)
+                      t.collection->add(target, [&](void* element) { cont(jr, *t.collection->element, element); });
+                    Advance(jr, t);
+                    return true;
+                  });
 }
 
 void RegisterBasicStructures(JsonMapper& mapper) {

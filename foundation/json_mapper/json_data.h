@@ -43,8 +43,8 @@ struct JsonData {
 
   bool operator==(const JsonData& other) const {
     return type == other.type && BoolValue == other.BoolValue && IntegerValue == other.IntegerValue &&
-           FloatingValue == other.FloatingValue && StringValue == other.StringValue &&
-           ArrayValue == other.ArrayValue && ObjectValue == other.ObjectValue;
+           FloatingValue == other.FloatingValue && StringValue == other.StringValue && ArrayValue == other.ArrayValue &&
+           ObjectValue == other.ObjectValue;
   }
 };
 

@@ -48,8 +48,8 @@ class JsonMapper::Call {
       return false;
     }
     const auto tokens_before = jr.TokenCount();
-    const bool present = entry->_to_object(
-        jr, type, target, [this](JsonReader& r, const TypeInfo& t, void* v) { return Read(r, t, v); });
+    const bool present = entry->_to_object(jr, type, target,
+                                           [this](JsonReader& r, const TypeInfo& t, void* v) { return Read(r, t, v); });
     // A reader that consumed nothing would leave a list of such values looping on the same token.
     if (jr.TokenCount() == tokens_before) throw JsonException("failed to parse " + type.name);
     return present;
@@ -124,7 +124,9 @@ std::int32_t JsonMapper::RegisterCustomMapper(TypeJudge type_judge, std::int32_t
 
 bool JsonMapper::UnregisterCustomMapper(std::int32_t id) { return Instance()->Unregister(id); }
 
-void JsonMapper::ToJsonValue(JsonWriter& jw, const void* obj, const TypeInfo& type) { Call(*this).Write(jw, obj, type); }
+void JsonMapper::ToJsonValue(JsonWriter& jw, const void* obj, const TypeInfo& type) {
+  Call(*this).Write(jw, obj, type);
+}
 
 bool JsonMapper::ToObjectValue(JsonReader& jr, const TypeInfo& type, void* target) {
   return Call(*this).Read(jr, type, target);

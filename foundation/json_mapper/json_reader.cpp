@@ -107,19 +107,16 @@ bool JsonReader::Read() {
           expect_ = Expect::CommaOrEnd;
           return Produce(JsonToken::ObjectEnd);
         }
-        if (expect_ == Expect::CommaOrEnd) Fail(fmt::format("expected ',' or the end of the {}", stack_.back() == 'a' ? "array" : "object"));
+        if (expect_ == Expect::CommaOrEnd)
+          Fail(fmt::format("expected ',' or the end of the {}", stack_.back() == 'a' ? "array" : "object"));
         if (expect_ == Expect::NameOrObjectEnd) {
           ReadName();
           return true;
         }
         ReadValue();
         return true;
-      case Expect::Name:
-        ReadName();
-        return true;
-      case Expect::Value:
-        ReadValue();
-        return true;
+      case Expect::Name: ReadName(); return true;
+      case Expect::Value: ReadValue(); return true;
     }
   }
 }
@@ -205,7 +202,10 @@ void JsonReader::ReadString(char quote) {
     if (pos_ == text_.size()) Fail("unterminated string");
     const char e = text_[pos_++];
     switch (e) {
-      case '"': case '\'': case '\\': case '/': string_ += e; break;
+      case '"':
+      case '\'':
+      case '\\':
+      case '/': string_ += e; break;
       case 'b': string_ += '\b'; break;
       case 'f': string_ += '\f'; break;
       case 'n': string_ += '\n'; break;

@@ -18,7 +18,19 @@
 
 namespace JsonMapper_1_0 {
 
-enum class JsonToken { None, ObjectStart, PropertyName, ObjectEnd, ArrayStart, ArrayEnd, Int, Double, String, Boolean, Null };
+enum class JsonToken {
+  None,
+  ObjectStart,
+  PropertyName,
+  ObjectEnd,
+  ArrayStart,
+  ArrayEnd,
+  Int,
+  Double,
+  String,
+  Boolean,
+  Null
+};
 
 class JsonReader {
  public:
@@ -34,8 +46,8 @@ class JsonReader {
   bool IntFits() const { return int_fits_; }                    // Int
   double DoubleValue() const { return double_; }                // Int and Double
   std::string_view NumberText() const { return number_text_; }  // Int and Double, as written
-  bool BoolValue() const { return bool_; }              // Boolean
-  const std::string& StringValue() const { return string_; }  // String and PropertyName
+  bool BoolValue() const { return bool_; }                      // Boolean
+  const std::string& StringValue() const { return string_; }    // String and PropertyName
   // Arrays and objects of the text open at the current token, a start token counting as open.
   int Depth() const { return static_cast<int>(stack_.size()) - 1; }
   // Tokens given so far; a reader of one value that consumed nothing leaves it unchanged.

@@ -12,8 +12,8 @@ bool IsPlain(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c !=
 
 void AppendUnitEscape(std::string& out, unsigned unit) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  const char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
-                          kHex[unit & 0xF]};
+  const char escape[6] = {
+      '\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
   out.append(escape, sizeof escape);
 }
 

@@ -165,7 +165,7 @@ struct Arguments<std::vector<E, A>> {
 };
 
 template <typename T>
-constexpr bool kIsInteger = std::is_integral_v<T> && std::is_signed_v<T> && !std::is_same_v<T, wchar_t> &&
+constexpr bool kIsInteger = std::is_integral_v<T>&& std::is_signed_v<T> && !std::is_same_v<T, wchar_t> &&
                             (sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
 template <typename T>
 constexpr bool kIsFloating = std::is_same_v<T, float> || std::is_same_v<T, double>;
@@ -180,7 +180,10 @@ struct MemberWalker {
 };
 
 template <typename T>
-concept Anonymous = requires { T::kAnonymousRecord; } && T::kAnonymousRecord;
+concept Anonymous = requires {
+  T::kAnonymousRecord;
+}
+&&T::kAnonymousRecord;
 
 std::string Demangle(const char* mangled);
 std::string JoinNames(std::string_view prefix, const std::vector<const TypeInfo*>& arguments);
@@ -206,42 +209,40 @@ std::string NameOf() {
 template <typename V>
 void AddVectorInterface(TypeInfo& info) {
   using E = typename V::value_type;
-  info.collection = CollectionInterface{
-      &TypeOf<E>(),
-      [](const void* c, FunctionRef<void(const void*)> visit) {
-        for (const auto& e : *static_cast<const V*>(c)) {
-          if constexpr (std::is_same_v<E, bool>) {
-            const bool b = e;
-            visit(&b);
-          } else {
-            visit(&e);
-          }
-        }
-      },
-      [](void* c, FunctionRef<void(void*)> fill) {
-        auto& v = *static_cast<V*>(c);
-        if constexpr (std::is_same_v<E, bool>) {
-          bool b = false;
-          fill(&b);
-          v.push_back(b);
-        } else {
-          fill(&v.emplace_back());
-        }
-      }};
+  info.collection = CollectionInterface{&TypeOf<E>(),
+                                        [](const void* c, FunctionRef<void(const void*)> visit) {
+                                          for (const auto& e : *static_cast<const V*>(c)) {
+                                            if constexpr (std::is_same_v<E, bool>) {
+                                              const bool b = e;
+                                              visit(&b);
+                                            } else {
+                                              visit(&e);
+                                            }
+                                          }
+                                        },
+                                        [](void* c, FunctionRef<void(void*)> fill) {
+                                          auto& v = *static_cast<V*>(c);
+                                          if constexpr (std::is_same_v<E, bool>) {
+                                            bool b = false;
+                                            fill(&b);
+                                            v.push_back(b);
+                                          } else {
+                                            fill(&v.emplace_back());
+                                          }
+                                        }};
 }
 
 template <typename E>
 void AddSetInterface(TypeInfo& info) {
-  info.collection = CollectionInterface{
-      &TypeOf<E>(),
-      [](const void* c, FunctionRef<void(const void*)> visit) {
-        for (const auto& e : *static_cast<const OrderedSet<E>*>(c)) visit(&e);
-      },
-      [](void* c, FunctionRef<void(void*)> fill) {
-        E e{};
-        fill(&e);
-        static_cast<OrderedSet<E>*>(c)->Add(std::move(e));
-      }};
+  info.collection = CollectionInterface{&TypeOf<E>(),
+                                        [](const void* c, FunctionRef<void(const void*)> visit) {
+                                          for (const auto& e : *static_cast<const OrderedSet<E>*>(c)) visit(&e);
+                                        },
+                                        [](void* c, FunctionRef<void(void*)> fill) {
+                                          E e{};
+                                          fill(&e);
+                                          static_cast<OrderedSet<E>*>(c)->Add(std::move(e));
+                                        }};
 }
 
 template <typename K, typename V>
@@ -257,18 +258,18 @@ void AddMapInterfaces(TypeInfo& info) {
                             if (map.Contains(k)) throw JsonException("duplicate key in " + TypeOf<M>().name);
                             return &map.Add(k, V{});
                           }};
-  info.collection = CollectionInterface{
-      &TypeOf<std::pair<K, V>>(),
-      [](const void* m, FunctionRef<void(const void*)> visit) {
-        for (const auto& entry : *static_cast<const M*>(m)) visit(&entry);
-      },
-      [](void* m, FunctionRef<void(void*)> fill) {
-        auto& map = *static_cast<M*>(m);
-        std::pair<K, V> entry{};
-        fill(&entry);
-        if (map.Contains(entry.first)) throw JsonException("duplicate key in " + TypeOf<M>().name);
-        map.Add(std::move(entry.first), std::move(entry.second));
-      }};
+  info.collection = CollectionInterface{&TypeOf<std::pair<K, V>>(),
+                                        [](const void* m, FunctionRef<void(const void*)> visit) {
+                                          for (const auto& entry : *static_cast<const M*>(m)) visit(&entry);
+                                        },
+                                        [](void* m, FunctionRef<void(void*)> fill) {
+                                          auto& map = *static_cast<M*>(m);
+                                          std::pair<K, V> entry{};
+                                          fill(&entry);
+                                          if (map.Contains(entry.first))
+                                            throw JsonException("duplicate key in " + TypeOf<M>().name);
+                                          map.Add(std::move(entry.first), std::move(entry.second));
+                                        }};
 }
 
 template <typename T>
@@ -289,10 +290,10 @@ TypeInfo Build() {
         e.names.emplace_back(static_cast<std::int64_t>(value), name);
     info.enumeration = std::move(e);
   } else if constexpr (kIsInteger<T>) {
-    info.integer = IntegerDescription{
-        std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
-        [](const void* p) { return static_cast<std::int64_t>(*static_cast<const T*>(p)); },
-        [](void* p, std::int64_t n) { *static_cast<T*>(p) = static_cast<T>(n); }};
+    info.integer =
+        IntegerDescription{std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
+                           [](const void* p) { return static_cast<std::int64_t>(*static_cast<const T*>(p)); },
+                           [](void* p, std::int64_t n) { *static_cast<T*>(p) = static_cast<T>(n); }};
   } else if constexpr (kIsFloating<T>) {
     // A number beyond the type's range takes its largest value of that sign: as infinity it would be written
     // as null, which no floating member reads back.
@@ -314,12 +315,12 @@ TypeInfo Build() {
       visit(MemberRef{"value", &TypeOf<typename T::second_type>(), &pair.second, true});
     };
   } else if constexpr (Traits<T>::kGeneric == GenericDefinition::Nullable) {
-    info.nullable = NullableInterface{
-        [](const void* p) -> const void* {
-          const auto& o = *static_cast<const T*>(p);
-          return o ? &*o : nullptr;
-        },
-        [](void* p) { static_cast<T*>(p)->reset(); }, [](void* p) -> void* { return &static_cast<T*>(p)->emplace(); }};
+    info.nullable = NullableInterface{[](const void* p) -> const void* {
+                                        const auto& o = *static_cast<const T*>(p);
+                                        return o ? &*o : nullptr;
+                                      },
+                                      [](void* p) { static_cast<T*>(p)->reset(); },
+                                      [](void* p) -> void* { return &static_cast<T*>(p)->emplace(); }};
   }
   if constexpr (platform::DescribableWith<T, MemberWalker>) {
     info.members = [](void* p, MemberVisit visit) {

@@ -156,9 +156,9 @@ bool PinyinDB::IsSingleFinal(std::string_view s) {
 }
 
 std::vector<std::string> PinyinDB::GetPinyinBasicData() {
-  return {"a",  "o",  "e",  "i",  "u",  "v",  "b",  "p",  "m",  "f",  "d",   "t",   "n",   "l",   "g",  "k",
-          "h",  "j",  "q",  "x",  "z",  "c",  "s",  "zh", "ch", "sh", "r",   "y",   "w",   "ai",  "ei", "ui",
-          "ao", "ou", "iu", "ie", "ve", "er", "an", "en", "in", "un", "vn",  "ang", "eng", "ing", "ong"};
+  return {"a",  "o",  "e",  "i",  "u",  "v",  "b",  "p",  "m",  "f",  "d",  "t",   "n",   "l",   "g",  "k",
+          "h",  "j",  "q",  "x",  "z",  "c",  "s",  "zh", "ch", "sh", "r",  "y",   "w",   "ai",  "ei", "ui",
+          "ao", "ou", "iu", "ie", "ve", "er", "an", "en", "in", "un", "vn", "ang", "eng", "ing", "ong"};
 }
 
 }  // namespace PinyinDB_1_0

@@ -40,11 +40,11 @@ class PinyinDB {
  public:
   using Replacements = std::array<std::pair<std::string_view, std::string_view>, 3>;
 
-  static constexpr std::array<std::string_view, 23> c_initals{"b", "p", "m", "f", "d", "t", "n", "l",
-                                                              "g", "k", "h", "j", "q", "x", "zh", "ch",
+  static constexpr std::array<std::string_view, 23> c_initals{"b",  "p", "m", "f", "d", "t", "n",  "l",
+                                                              "g",  "k", "h", "j", "q", "x", "zh", "ch",
                                                               "sh", "r", "z", "c", "s", "y", "w"};
-  static constexpr std::array<std::string_view, 25> c_finals{"a",  "o",  "e",  "i",  "u",  "v",   "ai",  "ei",  "ui",
-                                                             "ao", "ou", "iu", "ie", "ve", "er",  "an",  "en",  "in",
+  static constexpr std::array<std::string_view, 25> c_finals{"a",  "o",  "e",   "i",   "u",   "v",   "ai", "ei", "ui",
+                                                             "ao", "ou", "iu",  "ie",  "ve",  "er",  "an", "en", "in",
                                                              "un", "vn", "ang", "eng", "ing", "ong", "ue"};
   static constexpr std::array<std::string_view, 3> c_medials{"i", "u", "v"};
   static constexpr std::array<char, 4> c_tones{'1', '2', '3', '4'};

@@ -219,9 +219,8 @@ bool Animator::RunEvents(const AnimatorState& state, float from, bool from_inclu
 // ---- Animation
 
 const Animation::Clip* Animation::Find(const std::string& name) const {
-  const std::string& wanted = name.empty() ? (default_clip.empty() && !clips.empty() ? clips.front().name
-                                                                                      : default_clip)
-                                           : name;
+  const std::string& wanted =
+      name.empty() ? (default_clip.empty() && !clips.empty() ? clips.front().name : default_clip) : name;
   for (const auto& c : clips)
     if (c.name == wanted) return &c;
   return nullptr;

@@ -16,15 +16,21 @@ enum class ConditionMode { If, IfNot, Equals, NotEqual, Greater, Less };
 template <>
 struct EnumNames<AnimatorParameterType> {
   static constexpr std::array<std::pair<AnimatorParameterType, std::string_view>, 4> kValues{{
-      {AnimatorParameterType::Trigger, "Trigger"}, {AnimatorParameterType::Bool, "Bool"},
-      {AnimatorParameterType::Int, "Int"}, {AnimatorParameterType::Float, "Float"},
+      {AnimatorParameterType::Trigger, "Trigger"},
+      {AnimatorParameterType::Bool, "Bool"},
+      {AnimatorParameterType::Int, "Int"},
+      {AnimatorParameterType::Float, "Float"},
   }};
 };
 template <>
 struct EnumNames<ConditionMode> {
   static constexpr std::array<std::pair<ConditionMode, std::string_view>, 6> kValues{{
-      {ConditionMode::If, "If"}, {ConditionMode::IfNot, "IfNot"}, {ConditionMode::Equals, "Equals"},
-      {ConditionMode::NotEqual, "NotEqual"}, {ConditionMode::Greater, "Greater"}, {ConditionMode::Less, "Less"},
+      {ConditionMode::If, "If"},
+      {ConditionMode::IfNot, "IfNot"},
+      {ConditionMode::Equals, "Equals"},
+      {ConditionMode::NotEqual, "NotEqual"},
+      {ConditionMode::Greater, "Greater"},
+      {ConditionMode::Less, "Less"},
   }};
 };
 

@@ -110,7 +110,8 @@ bool AssetBundle::Index(std::string& error) {
     }
     std::string lower = text::ToLowerAscii(name);
     if (by_lower_name_.count(lower)) {
-      Log::Warning("asset bundle \"" + label_ + "\": entry \"" + name + "\" differs from an earlier one only in case; "
+      Log::Warning("asset bundle \"" + label_ + "\": entry \"" + name +
+                   "\" differs from an earlier one only in case; "
                    "the earlier one is used");
       continue;
     }
@@ -190,8 +191,7 @@ std::shared_ptr<Asset> AssetBundle::Load(const AssetKind& kind, std::string_view
 
   AssetSource source;
   const size_t slash = entry.name.rfind('/');
-  const std::string_view file_name =
-      std::string_view(entry.name).substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string_view file_name = std::string_view(entry.name).substr(slash == std::string::npos ? 0 : slash + 1);
   source.name = std::string(file_name.substr(0, file_name.size() - suffix.size()));
   source.location = "asset bundle \"" + label_ + "\", entry \"" + entry.name + "\"";
   source.bundle = weak_from_this();

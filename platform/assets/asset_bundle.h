@@ -69,7 +69,7 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
   Bytes bytes_;
   std::unique_ptr<Archive> archive_;
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, size_t> by_lower_name_;  // into entries_
+  std::unordered_map<std::string, size_t> by_lower_name_;                      // into entries_
   std::unordered_map<AssetKey, std::shared_ptr<Asset>, AssetKeyHash> loaded_;  // by lower-case entry name
 };
 

@@ -87,7 +87,8 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::string name, const Bytes& byte
         break;
       }
     }
-    if (error.empty() && sf_error(file) != SF_ERR_NO_ERROR) error = std::string("sound damaged (") + sf_strerror(file) + ")";
+    if (error.empty() && sf_error(file) != SF_ERR_NO_ERROR)
+      error = std::string("sound damaged (") + sf_strerror(file) + ")";
   }
   sf_close(file);
   if (!error.empty()) return nullptr;

@@ -102,7 +102,10 @@ void Texture::ReleaseData() {
 }
 
 Sprite::Sprite(std::string name, std::shared_ptr<Texture> texture, PixelRect rect, Vec2 pivot, float pixels_per_unit)
-    : Asset(std::move(name)), texture_(std::move(texture)), rect_(rect), pivot_(pivot),
+    : Asset(std::move(name)),
+      texture_(std::move(texture)),
+      rect_(rect),
+      pivot_(pivot),
       pixels_per_unit_(pixels_per_unit) {}
 
 const AssetKind& Sprite::Kind() {

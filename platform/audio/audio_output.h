@@ -38,10 +38,10 @@ class AudioOutput {
 };
 
 struct AudioLogEntry {
-  double time = 0;      // audio clock seconds
-  std::string action;   // "play", "play once", "stop", "pause", "resume"
-  std::string source;   // object name
-  std::string clip;     // clip name ("" for actions on a voice)
+  double time = 0;     // audio clock seconds
+  std::string action;  // "play", "play once", "stop", "pause", "resume"
+  std::string source;  // object name
+  std::string clip;    // clip name ("" for actions on a voice)
   bool operator==(const AudioLogEntry&) const = default;
 };
 

@@ -55,8 +55,8 @@ void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> one_shot, float v
   std::erase_if(one_shots_, [now](const OneShot& s) { return s.ends_at <= now; });
   const VoiceId id = Audio::NextVoiceId();
   one_shots_.push_back({id, now + one_shot->Length()});
-  Audio::Output().Start({id, std::move(one_shot), 0, volume_ * std::max(volume_scale, 0.0f), false, true,
-                         gameObject().Name()});
+  Audio::Output().Start(
+      {id, std::move(one_shot), 0, volume_ * std::max(volume_scale, 0.0f), false, true, gameObject().Name()});
 }
 
 void AudioSource::Stop() {
@@ -91,10 +91,8 @@ bool AudioSource::IsPlaying() const {
 double AudioSource::Time() const {
   const double length = ClipLength();
   switch (state_) {
-    case State::Stopped:
-      return offset_;
-    case State::Paused:
-      return paused_at_;
+    case State::Stopped: return offset_;
+    case State::Paused: return paused_at_;
     case State::Playing:
       if (loop_ && length > 0) return std::fmod(Elapsed(), length);
       return std::min(Elapsed(), length);

@@ -53,8 +53,8 @@ std::optional<PixelImage> DecodeImage(const void* data, size_t size, std::string
   if (!PngChunksLieWithin(static_cast<const uint8_t*>(data), size))
     return fail("damaged PNG picture (a chunk runs past the end of the file)");
   int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &width,
-                                          &height, &channels, 4);
+  stbi_uc* pixels =
+      stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &width, &height, &channels, 4);
   if (!pixels) return fail(std::string("not a readable PNG or JPEG picture (") + stbi_failure_reason() + ")");
   PixelImage image;
   image.width = width;

@@ -8,8 +8,8 @@
 namespace platform::codec {
 
 struct QrOptions {
-  int size = 128;    // width and height of the picture in pixels
-  int margin = 0;    // quiet zone around the symbol, in modules (0: the symbol fills the picture)
+  int size = 128;  // width and height of the picture in pixels
+  int margin = 0;  // quiet zone around the symbol, in modules (0: the symbol fills the picture)
 };
 
 // Encodes the UTF-8 text in byte mode with medium error correction, dark modules (opaque black) on a light

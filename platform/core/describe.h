@@ -23,7 +23,9 @@
 namespace platform {
 
 template <typename T, typename Visitor>
-concept DescribableWith = requires(T& t, Visitor& v) { t.Describe(v); };
+concept DescribableWith = requires(T& t, Visitor& v) {
+  t.Describe(v);
+};
 
 // The names of the fields of a describable type, in declaration order.
 struct FieldNameCollector {
@@ -46,7 +48,9 @@ template <typename E>
 struct EnumNames;
 
 template <typename E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::kValues; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+  EnumNames<E>::kValues;
+};
 
 template <NamedEnum E>
 std::optional<std::string_view> EnumToName(E value) {

@@ -10,8 +10,8 @@ class Random {
  public:
   explicit Random(uint64_t seed = 0x5eed) : engine_(seed) {}
   void Seed(uint64_t seed) { engine_.seed(seed); }
-  int UniformInt(int low, int high_inclusive);        // low..high, both included; low when high < low
-  double UniformDouble(double low, double high);       // [low, high)
+  int UniformInt(int low, int high_inclusive);    // low..high, both included; low when high < low
+  double UniformDouble(double low, double high);  // [low, high)
   float UniformFloat(float low, float high) { return static_cast<float>(UniformDouble(low, high)); }
   double Value01() { return UniformDouble(0.0, 1.0); }  // [0, 1)
 

@@ -26,10 +26,8 @@ std::string FormatHostCall(const HostCall& call) {
   std::string text = call.method + "(";
   for (size_t i = 0; i < call.arguments.size(); ++i) {
     if (i > 0) text += ", ";
-    if (const auto* s = std::get_if<std::string>(&call.arguments[i]))
-      text += "\"" + *s + "\"";
-    else
-      text += std::to_string(std::get<int32_t>(call.arguments[i]));
+    if (const auto* s = std::get_if<std::string>(&call.arguments[i])) text += "\"" + *s + "\"";
+    else text += std::to_string(std::get<int32_t>(call.arguments[i]));
   }
   return text + ")";
 }

@@ -84,19 +84,17 @@ void Input::Apply(const Event& e) {
         button_up_[p.button] = true;
       }
       break;
-    case PointerEvent::Kind::Enter:
-      pointer_present_ = true;
-      break;
-    case PointerEvent::Kind::Leave:
-      pointer_present_ = false;
-      break;
+    case PointerEvent::Kind::Enter: pointer_present_ = true; break;
+    case PointerEvent::Kind::Leave: pointer_present_ = false; break;
   }
 }
 
 bool Input::GetKey(KeyCode key) const { return Valid(key) && held_[static_cast<size_t>(key)]; }
 bool Input::GetKeyDown(KeyCode key) const { return Valid(key) && down_[static_cast<size_t>(key)]; }
 bool Input::GetKeyUp(KeyCode key) const { return Valid(key) && up_[static_cast<size_t>(key)]; }
-bool Input::AnyKey() const { return std::any_of(held_.begin(), held_.end(), [](bool b) { return b; }); }
+bool Input::AnyKey() const {
+  return std::any_of(held_.begin(), held_.end(), [](bool b) { return b; });
+}
 bool Input::AnyKeyDown() const { return down_count_ > 0; }
 
 bool Input::GetPointerButton(int b) const { return b >= 0 && b < 3 && button_held_[b]; }
@@ -132,10 +130,8 @@ ScriptedInput& ScriptedInput::Pointer(int64_t frame, const PointerEvent& event) 
 void ScriptedInput::Feed(int64_t frame, Input& input) {
   for (const Step& s : steps_) {
     if (s.frame != frame) continue;
-    if (s.is_key)
-      input.QueueKey(s.key, s.down);
-    else
-      input.QueuePointer(s.pointer);
+    if (s.is_key) input.QueueKey(s.key, s.down);
+    else input.QueuePointer(s.pointer);
   }
 }
 

@@ -46,23 +46,17 @@ std::string SystemCaFolder() {
 NetErrorKind KindOf(CURLcode code) {
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return NetErrorKind::Unresolved;
-    case CURLE_COULDNT_CONNECT:
-      return NetErrorKind::Refused;
-    case CURLE_OPERATION_TIMEDOUT:
-      return NetErrorKind::TimedOut;
+    case CURLE_COULDNT_RESOLVE_PROXY: return NetErrorKind::Unresolved;
+    case CURLE_COULDNT_CONNECT: return NetErrorKind::Refused;
+    case CURLE_OPERATION_TIMEDOUT: return NetErrorKind::TimedOut;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-      return NetErrorKind::Certificate;
+    case CURLE_SSL_ISSUER_ERROR: return NetErrorKind::Certificate;
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE:
-      return NetErrorKind::Dropped;
-    default:
-      return NetErrorKind::Failed;
+    case CURLE_PARTIAL_FILE: return NetErrorKind::Dropped;
+    default: return NetErrorKind::Failed;
   }
 }
 
@@ -286,8 +280,7 @@ void HttpResponse::ReadEach(const ChunkCallback& on_chunk, const ProgressCallbac
   }
 }
 
-std::string HttpResponse::ReadAll(const ProgressCallback& progress, const CancellationToken& cancel,
-                                  size_t max_bytes) {
+std::string HttpResponse::ReadAll(const ProgressCallback& progress, const CancellationToken& cancel, size_t max_bytes) {
   std::string body;
   ReadEach(
       [&](const uint8_t* data, size_t size) {
@@ -300,8 +293,7 @@ std::string HttpResponse::ReadAll(const ProgressCallback& progress, const Cancel
   return body;
 }
 
-HttpClient::HttpClient(HttpClientConfig config, Dispatcher* workers)
-    : config_(std::move(config)), workers_(workers) {}
+HttpClient::HttpClient(HttpClientConfig config, Dispatcher* workers) : config_(std::move(config)), workers_(workers) {}
 
 Dispatcher& HttpClient::Workers() const { return workers_ ? *workers_ : WorkerPool::Shared(); }
 
@@ -384,33 +376,30 @@ HttpReply HttpClient::Fetch(const HttpRequest& request, const SendOptions& optio
 namespace {
 // Runs `deliver` where asked: on this thread, or posted to `target`.
 void DeliverTo(Dispatcher* target, Job deliver) {
-  if (target)
-    target->Post(std::move(deliver));
-  else
-    deliver();
+  if (target) target->Post(std::move(deliver));
+  else deliver();
 }
 }  // namespace
 
-void HttpClient::SendAsync(HttpRequest request, SendOptions options, SendCallback done,
-                           Dispatcher* deliver_to) const {
-  Workers().Post([client = *this, request = std::move(request), options = std::move(options),
-                  done = std::move(done), deliver_to] {
-    // Jobs are copyable functions, so the response travels in a shared holder and is moved out once.
-    auto holder = std::make_shared<std::unique_ptr<HttpResponse>>();
-    std::exception_ptr error;
-    try {
-      *holder = client.Send(request, options);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    DeliverTo(deliver_to, [done, holder, error] { done(std::move(*holder), error); });
-  });
+void HttpClient::SendAsync(HttpRequest request, SendOptions options, SendCallback done, Dispatcher* deliver_to) const {
+  Workers().Post(
+      [client = *this, request = std::move(request), options = std::move(options), done = std::move(done), deliver_to] {
+        // Jobs are copyable functions, so the response travels in a shared holder and is moved out once.
+        auto holder = std::make_shared<std::unique_ptr<HttpResponse>>();
+        std::exception_ptr error;
+        try {
+          *holder = client.Send(request, options);
+        } catch (...) {
+          error = std::current_exception();
+        }
+        DeliverTo(deliver_to, [done, holder, error] { done(std::move(*holder), error); });
+      });
 }
 
 void HttpClient::FetchAsync(HttpRequest request, SendOptions options, FetchCallback done, Dispatcher* deliver_to,
                             size_t max_body_bytes) const {
-  Workers().Post([client = *this, request = std::move(request), options = std::move(options),
-                  done = std::move(done), deliver_to, max_body_bytes] {
+  Workers().Post([client = *this, request = std::move(request), options = std::move(options), done = std::move(done),
+                  deliver_to, max_body_bytes] {
     std::optional<HttpReply> reply;
     std::exception_ptr error;
     try {
@@ -422,12 +411,11 @@ void HttpClient::FetchAsync(HttpRequest request, SendOptions options, FetchCallb
   });
 }
 
-void HttpClient::StreamAsync(std::unique_ptr<HttpResponse> response, ChunkCallback on_chunk,
-                             ProgressCallback progress, CancellationToken cancel, DoneCallback done,
-                             Dispatcher* deliver_to) const {
+void HttpClient::StreamAsync(std::unique_ptr<HttpResponse> response, ChunkCallback on_chunk, ProgressCallback progress,
+                             CancellationToken cancel, DoneCallback done, Dispatcher* deliver_to) const {
   std::shared_ptr<HttpResponse> shared(std::move(response));
-  Workers().Post([shared, on_chunk = std::move(on_chunk), progress = std::move(progress),
-                  cancel = std::move(cancel), done = std::move(done), deliver_to] {
+  Workers().Post([shared, on_chunk = std::move(on_chunk), progress = std::move(progress), cancel = std::move(cancel),
+                  done = std::move(done), deliver_to] {
     std::exception_ptr error;
     try {
       if (!shared) throw NetError(NetErrorKind::Failed, "no response to read", true);

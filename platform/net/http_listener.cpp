@@ -401,12 +401,8 @@ void HttpListener::Stop() {
   s.port = 0;
 }
 
-bool HttpListener::Running() const {
-  return impl_->listen_fd >= 0;
-}
-uint16_t HttpListener::Port() const {
-  return impl_->port;
-}
+bool HttpListener::Running() const { return impl_->listen_fd >= 0; }
+uint16_t HttpListener::Port() const { return impl_->port; }
 
 std::unique_ptr<PendingRequest> HttpListener::Poll() {
   std::lock_guard lock(impl_->mutex);

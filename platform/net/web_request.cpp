@@ -25,13 +25,19 @@ WebRequest::WebRequest(HttpRequest request, bool wants_image)
     : request_(std::move(request)), wants_image_(wants_image), config_(DefaultConfig()), url_(request_.url) {}
 
 std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body, std::string content_type) {
-  HttpRequest request{.url = std::move(url), .method = "POST", .content_type = std::move(content_type),
-                      .body = std::move(body), .range_from = std::nullopt};
+  HttpRequest request{.url = std::move(url),
+                      .method = "POST",
+                      .content_type = std::move(content_type),
+                      .body = std::move(body),
+                      .range_from = std::nullopt};
   return std::shared_ptr<WebRequest>(new WebRequest(std::move(request), false));
 }
 
 std::shared_ptr<WebRequest> WebRequest::GetImage(std::string url) {
-  HttpRequest request{.url = std::move(url), .method = "GET", .content_type = std::nullopt, .body = std::nullopt,
+  HttpRequest request{.url = std::move(url),
+                      .method = "GET",
+                      .content_type = std::nullopt,
+                      .body = std::nullopt,
                       .range_from = std::nullopt};
   return std::shared_ptr<WebRequest>(new WebRequest(std::move(request), true));
 }
@@ -54,7 +60,7 @@ void WebRequest::Send(DoneCallback done, Dispatcher& deliver_to, Dispatcher* wor
   client.FetchAsync(
       request_, {},
       [self = shared_from_this(), done = std::move(done), &deliver_to](std::optional<HttpReply> reply,
-                                                                         std::exception_ptr error) {
+                                                                       std::exception_ptr error) {
         auto outcome = std::make_shared<Outcome>();
         if (reply) {
           outcome->status = reply->status;

@@ -44,11 +44,11 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 
   const std::string& Url() const { return url_; }
   bool IsDone() const { return done_; }
-  int64_t Status() const { return status_; }            // -1 while running or without a response
-  const std::string& Text() const { return text_; }     // the reply bytes (UTF-8 text as a rule)
-  bool NetworkError() const { return network_error_; }  // no response, or the transfer failed
-  bool ProtocolError() const { return protocol_error_; }  // a response with a status of 400 or more
-  const std::string& Error() const { return error_; }   // empty without a failure
+  int64_t Status() const { return status_; }                             // -1 while running or without a response
+  const std::string& Text() const { return text_; }                      // the reply bytes (UTF-8 text as a rule)
+  bool NetworkError() const { return network_error_; }                   // no response, or the transfer failed
+  bool ProtocolError() const { return protocol_error_; }                 // a response with a status of 400 or more
+  const std::string& Error() const { return error_; }                    // empty without a failure
   const std::optional<PixelImage>& Texture() const { return texture_; }  // picture requests that decoded
 
  private:

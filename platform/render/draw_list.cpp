@@ -59,9 +59,10 @@ void AddGraphic(const Graphic& g, const Camera* camera, DrawList& out) {
     const Rect r = rect->LocalRect();
     const float pixels_per_unit = r.height > 0 ? std::fabs(hi.y - lo.y) / r.height : 1.0f;
     item.kind = DrawItem::Kind::Text;
-    item.text = {text->GetText(), text->font_size * pixels_per_unit, text->DrawColor(),
-                 {std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::fabs(hi.x - lo.x), std::fabs(hi.y - lo.y)},
-                 text->alignment, text->wrap};
+    item.text = {
+        text->GetText(),   text->font_size * pixels_per_unit,
+        text->DrawColor(), {std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::fabs(hi.x - lo.x), std::fabs(hi.y - lo.y)},
+        text->alignment,   text->wrap};
     out.items.push_back(std::move(item));
     return;
   }

@@ -82,9 +82,7 @@ class Routine {
       Wait wait;
       bool ready;
       bool await_ready() const noexcept { return ready; }
-      void await_suspend(Handle h) {
-        detail::SuspendOn(h.promise().state, h, std::move(wait));
-      }
+      void await_suspend(Handle h) { detail::SuspendOn(h.promise().state, h, std::move(wait)); }
       void await_resume() noexcept {}
     };
     WaitAwaiter<NextFrame> await_transform(NextFrame w) { return {w, false}; }

@@ -84,8 +84,7 @@ class ObservableSources {
   // Starts the task for each subscription; its value and completion, or its failure (OperationCancelled when
   // cancelled), are delivered on a worker thread. Disposing cancels the token.
   template <typename F>
-  static auto FromTask(F creator)
-      -> Observable<typename std::invoke_result_t<F, CancellationToken>::ValueType>;
+  static auto FromTask(F creator) -> Observable<typename std::invoke_result_t<F, CancellationToken>::ValueType>;
   // 0 once, at the first timer phase `seconds` after the subscription, then completion. Main thread.
   static Observable<int64_t> Timer(double seconds, TimeKind kind = TimeKind::Scaled);
   // 0, 1, 2, ... every period seconds (every due tick is delivered, also several in one frame). Main thread.
@@ -112,8 +111,8 @@ class ObservableSources {
 }  // namespace detail
 
 template <typename T>
-class Observable : public std::conditional_t<std::is_same_v<T, Unit>, detail::ObservableSources,
-                                             detail::NoObservableSources> {
+class Observable
+    : public std::conditional_t<std::is_same_v<T, Unit>, detail::ObservableSources, detail::NoObservableSources> {
  public:
   using ValueType = T;
   using SubscribeFunction = std::function<Disposable(const Observer<T>&)>;

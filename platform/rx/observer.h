@@ -27,10 +27,8 @@ struct Observer {
     if (on_next) on_next(value);
   }
   void OnError(std::exception_ptr error) const {
-    if (on_error)
-      on_error(std::move(error));
-    else
-      UnhandledErrors::Report(std::move(error));
+    if (on_error) on_error(std::move(error));
+    else UnhandledErrors::Report(std::move(error));
   }
   void OnCompleted() const {
     if (on_completed) on_completed();

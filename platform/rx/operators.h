@@ -121,18 +121,17 @@ template <typename T>
 Observable<T> Observable<T>::First() const {
   auto source = *this;
   return Observable([source](const Observer<T>& down) {
-    return source.Take(1).Subscribe(
-        Observer<T>{[down](const T& v) {
-                      down.OnNext(v);
-                      down.OnCompleted();
-                    },
-                    down.on_error, [down] { down.OnError(std::make_exception_ptr(SequenceEmpty())); }});
+    return source.Take(1).Subscribe(Observer<T>{[down](const T& v) {
+                                                  down.OnNext(v);
+                                                  down.OnCompleted();
+                                                },
+                                                down.on_error,
+                                                [down] { down.OnError(std::make_exception_ptr(SequenceEmpty())); }});
   });
 }
 
 template <typename T>
-Observable<T> Observable<T>::Do(std::function<void(const T&)> on_next,
-                                std::function<void(std::exception_ptr)> on_error,
+Observable<T> Observable<T>::Do(std::function<void(const T&)> on_next, std::function<void(std::exception_ptr)> on_error,
                                 std::function<void()> on_completed) const {
   auto source = *this;
   return Observable([source, on_next, on_error, on_completed](const Observer<T>& down) {
@@ -218,10 +217,8 @@ Observable<T> Observable<T>::RepeatUntil(std::function<bool()> stop) const {
         down.OnError(std::current_exception());
         return;
       }
-      if (done)
-        down.OnCompleted();
-      else
-        l->SubscribeAgain();
+      if (done) down.OnCompleted();
+      else l->SubscribeAgain();
     };
     loop->on_error = down.on_error;
     loop->SubscribeAgain();
@@ -234,10 +231,9 @@ Observable<T> Observable<T>::ObserveOnMainThread() const {
   auto source = *this;
   return Observable([source](const Observer<T>& down) {
     auto hop = std::make_shared<detail::MainThreadHop<T>>(down);
-    return source.Subscribe(
-        [hop](const T& v) { hop->Push([v](const Observer<T>& o) { o.OnNext(v); }); },
-        [hop](std::exception_ptr e) { hop->Push([e](const Observer<T>& o) { o.OnError(e); }); },
-        [hop] { hop->Push([](const Observer<T>& o) { o.OnCompleted(); }); });
+    return source.Subscribe([hop](const T& v) { hop->Push([v](const Observer<T>& o) { o.OnNext(v); }); },
+                            [hop](std::exception_ptr e) { hop->Push([e](const Observer<T>& o) { o.OnError(e); }); },
+                            [hop] { hop->Push([](const Observer<T>& o) { o.OnCompleted(); }); });
   });
 }
 
@@ -288,8 +284,8 @@ Observable<T> Observable<T>::Resubscribing(int attempts, double delay) const {
     auto made = std::make_shared<std::atomic<int>>(1);
     auto timer = std::make_shared<SerialDisposable>();
     loop->on_completed = down.on_completed;
-    loop->on_error = [loop_weak = std::weak_ptr<detail::ResubscribeLoop<T>>(loop), attempts, delay, made,
-                      timer, down](std::exception_ptr e) {
+    loop->on_error = [loop_weak = std::weak_ptr<detail::ResubscribeLoop<T>>(loop), attempts, delay, made, timer,
+                      down](std::exception_ptr e) {
       auto l = loop_weak.lock();
       if (!l || (attempts >= 0 && made->load() >= attempts)) {
         down.OnError(std::move(e));

@@ -16,10 +16,8 @@ Disposable ScheduleOnMainThread(std::function<ScheduledWork()> schedule) {
     }
     ScheduledWork work = schedule();
     std::lock_guard lock(link->mutex);
-    if (link->disposed)
-      work.Cancel();
-    else
-      link->work = work;
+    if (link->disposed) work.Cancel();
+    else link->work = work;
   });
   return Disposable::Create([link] {
     std::lock_guard lock(link->mutex);
@@ -49,15 +47,13 @@ Observable<int64_t> ObservableSources::Interval(double period, TimeKind kind) {
           down.OnNext((*count)++);
           return false;
         });
-      return scheduler.At(scheduler.Now(kind) + period, period, kind,
-                          [down, count] { down.OnNext((*count)++); });
+      return scheduler.At(scheduler.Now(kind) + period, period, kind, [down, count] { down.OnNext((*count)++); });
     });
   });
 }
 
 namespace {
-Observable<int64_t> Counting(ScheduledWork (FrameScheduler::*each)(std::function<bool()>,
-                                                                   std::function<void()>)) {
+Observable<int64_t> Counting(ScheduledWork (FrameScheduler::*each)(std::function<bool()>, std::function<void()>)) {
   return Observable<int64_t>([each](const Observer<int64_t>& down) {
     return ScheduleOnMainThread([each, down] {
       auto count = std::make_shared<int64_t>(0);
@@ -72,13 +68,9 @@ Observable<int64_t> Counting(ScheduledWork (FrameScheduler::*each)(std::function
 }
 }  // namespace
 
-Observable<int64_t> ObservableSources::EveryUpdate() {
-  return Counting(&FrameScheduler::EachFrame);
-}
+Observable<int64_t> ObservableSources::EveryUpdate() { return Counting(&FrameScheduler::EachFrame); }
 
-Observable<int64_t> ObservableSources::EveryFixedUpdate() {
-  return Counting(&FrameScheduler::EachFixedStep);
-}
+Observable<int64_t> ObservableSources::EveryFixedUpdate() { return Counting(&FrameScheduler::EachFixedStep); }
 
 Observable<Unit> ObservableSources::WhenAll(std::vector<Observable<Unit>> sources) {
   return Observable<Unit>([merged = Merge(std::move(sources))](const Observer<Unit>& down) {

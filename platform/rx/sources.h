@@ -106,17 +106,16 @@ Disposable StartRoutineStream(std::function<Routine(const Observer<V>&, Cancella
 
 inline Observable<Unit> ObservableSources::FromCoroutine(std::function<Routine(CancellationToken)> routine) {
   return Observable<Unit>([routine](const Observer<Unit>& down) {
-    return StartRoutineStream<Unit>(
-        [routine](const Observer<Unit>&, CancellationToken t) { return routine(t); }, down, true);
+    return StartRoutineStream<Unit>([routine](const Observer<Unit>&, CancellationToken t) { return routine(t); }, down,
+                                    true);
   });
 }
 
 template <typename V>
-Observable<V> ObservableSources::FromCoroutine(
-    std::function<Routine(Observer<V>, CancellationToken)> routine) {
+Observable<V> ObservableSources::FromCoroutine(std::function<Routine(Observer<V>, CancellationToken)> routine) {
   return Observable<V>([routine](const Observer<V>& down) {
-    return StartRoutineStream<V>(
-        [routine](const Observer<V>& o, CancellationToken t) { return routine(o, t); }, down, false);
+    return StartRoutineStream<V>([routine](const Observer<V>& o, CancellationToken t) { return routine(o, t); }, down,
+                                 false);
   });
 }
 
@@ -206,9 +205,8 @@ template <typename A, typename B, typename F>
 auto ObservableSources::Zip(Observable<A> a, Observable<B> b, F selector)
     -> Observable<std::invoke_result_t<F, const A&, const B&>> {
   using Either = std::variant<A, B>;
-  std::vector<Observable<Either>> both{
-      a.Select([](const A& v) { return Either(std::in_place_index<0>, v); }),
-      b.Select([](const B& v) { return Either(std::in_place_index<1>, v); })};
+  std::vector<Observable<Either>> both{a.Select([](const A& v) { return Either(std::in_place_index<0>, v); }),
+                                       b.Select([](const B& v) { return Either(std::in_place_index<1>, v); })};
   return Zip(std::move(both)).Select([selector](const std::vector<Either>& row) {
     return selector(std::get<0>(row[0]), std::get<1>(row[1]));
   });

@@ -56,8 +56,7 @@ class ComponentRegistry {
     ComponentType type{std::move(name), typeid(T), [] { return std::make_unique<T>(); }, nullptr, {}, {}, {}};
     if constexpr (DescribableWith<T, FieldReader>)
       type.read_fields = [](Component& c, FieldReader& reader) { static_cast<T&>(c).Describe(reader); };
-    else
-      type.read_fields = [](Component&, FieldReader&) {};
+    else type.read_fields = [](Component&, FieldReader&) {};
     if constexpr (DescribableWith<T, detail::FieldValues>) {
       type.copy_fields = [](Component& from, Component& to) {
         detail::FieldAddresses destination;

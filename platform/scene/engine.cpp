@@ -269,9 +269,7 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
   Lifecycle::SetSceneOfTree(*root, persistent_.get());
 }
 
-bool Engine::IsPersistent(const GameObject* object) const {
-  return object && object->scene_ == persistent_.get();
-}
+bool Engine::IsPersistent(const GameObject* object) const { return object && object->scene_ == persistent_.get(); }
 
 void Engine::Register(std::string name, ScenePlanMaker plan) {
   for (auto& s : registry_)
@@ -309,8 +307,7 @@ bool Engine::PlanLoad(std::string_view name, PendingLoad& out) const {
   }
   if (BundleScene found = FindBundleScene(name); found.bundle) {
     std::weak_ptr<AssetBundle> bundle = found.bundle;
-    out = {std::make_shared<SceneLoadOperation>(std::string(name)), -1,
-           DocumentPlan([bundle, entry = found.entry] {
+    out = {std::make_shared<SceneLoadOperation>(std::string(name)), -1, DocumentPlan([bundle, entry = found.entry] {
              auto open = bundle.lock();
              auto document = open ? open->Load<SceneDocument>(entry) : nullptr;
              if (!document) Log::Error("scene document \"" + entry + "\" could not be read from its bundle");

@@ -48,18 +48,31 @@
 
 namespace platform {
 
-enum class Phase { Input, FixedStep, Physics, PhysicsNotices, AfterUpdate, Animation, Timers, Streams, Tweens,
-                   LateUpdate, Render, EndOfFrame, Count };
+enum class Phase {
+  Input,
+  FixedStep,
+  Physics,
+  PhysicsNotices,
+  AfterUpdate,
+  Animation,
+  Timers,
+  Streams,
+  Tweens,
+  LateUpdate,
+  Render,
+  EndOfFrame,
+  Count
+};
 
 struct FrameTime {
-  int64_t frame = 0;               // 1 in the first frame
-  double delta = 0;                // scaled seconds of this frame
-  double real_delta = 0;           // unscaled seconds of this frame
-  double time = 0;                 // scaled seconds since start
-  double real_time = 0;            // unscaled seconds since start
-  double time_scale = 1;           // 0 stops what it scales
-  double fixed_delta = 0.02;       // seconds per fixed step
-  double fixed_time = 0;           // scaled seconds of fixed steps done
+  int64_t frame = 0;          // 1 in the first frame
+  double delta = 0;           // scaled seconds of this frame
+  double real_delta = 0;      // unscaled seconds of this frame
+  double time = 0;            // scaled seconds since start
+  double real_time = 0;       // unscaled seconds since start
+  double time_scale = 1;      // 0 stops what it scales
+  double fixed_delta = 0.02;  // seconds per fixed step
+  double fixed_time = 0;      // scaled seconds of fixed steps done
   int fixed_steps_this_frame = 0;
   bool in_fixed_step = false;
 };

@@ -78,7 +78,8 @@ std::string EventList::Bind(GameObject& target, std::string_view method, EventAr
   for (const ObjectMethod& m : kObjectMethods) {
     if (m.name != method) continue;
     if (!argument.Fits(m.argument)) return Unfit(method, m.argument, argument);
-    calls_.push_back({"GameObject", {}, target.SelfHandle(), std::string(method), std::move(argument), nullptr, m.call});
+    calls_.push_back(
+        {"GameObject", {}, target.SelfHandle(), std::string(method), std::move(argument), nullptr, m.call});
     return {};
   }
   return "scene objects offer no method \"" + std::string(method) + "\"";
@@ -86,8 +87,8 @@ std::string EventList::Bind(GameObject& target, std::string_view method, EventAr
 
 bool EventList::Add(Component& target, std::string_view method, EventArgument argument) {
   const ComponentType* type = ComponentRegistry::Shared().Find(std::type_index(typeid(target)));
-  const std::string error = type ? Bind(target, *type, method, std::move(argument))
-                                 : "type " + target.TypeName() + " is not registered";
+  const std::string error =
+      type ? Bind(target, *type, method, std::move(argument)) : "type " + target.TypeName() + " is not registered";
   if (!error.empty()) Log::Error("event binding refused: " + error);
   return error.empty();
 }

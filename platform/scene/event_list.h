@@ -35,11 +35,11 @@ std::string_view ArgumentKindName(ArgumentKind kind);
 class EventArgument {
  public:
   EventArgument() = default;
-  EventArgument(bool value) : value_(value) {}  // NOLINT: implicit by design, like the literals it stands for
-  EventArgument(int value) : value_(value) {}   // NOLINT
+  EventArgument(bool value) : value_(value) {}   // NOLINT: implicit by design, like the literals it stands for
+  EventArgument(int value) : value_(value) {}    // NOLINT
   EventArgument(float value) : value_(value) {}  // NOLINT
-  EventArgument(std::string value) : value_(std::move(value)) {}  // NOLINT
-  EventArgument(const char* value) : value_(std::string(value)) {}  // NOLINT
+  EventArgument(std::string value) : value_(std::move(value)) {}         // NOLINT
+  EventArgument(const char* value) : value_(std::string(value)) {}       // NOLINT
   EventArgument(Handle<GameObject> value) : value_(std::move(value)) {}  // NOLINT
 
   ArgumentKind Kind() const { return static_cast<ArgumentKind>(value_.index()); }

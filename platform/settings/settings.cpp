@@ -189,8 +189,7 @@ class Settings::Store {
       return false;
     }
     for (const char* suffix : kSideFileSuffixes)
-      if (Exists(WithSuffix(file_, suffix)))
-        MoveAside(WithSuffix(file_, suffix), WithSuffix(aside, suffix));
+      if (Exists(WithSuffix(file_, suffix))) MoveAside(WithSuffix(file_, suffix), WithSuffix(aside, suffix));
     Log::Error(fmt::format("settings: {} is unusable ({}); moved it to {} and started an empty store", name_, reason,
                            aside.string()));
     std::string fresh_reason;
@@ -242,15 +241,18 @@ class Settings::Store {
   // A new (empty) file gets the table; any other file must be an intact database with it.
   bool Validate() {
     int tables = -1;
-    Step("SELECT count(*) FROM sqlite_master", [](sqlite3_stmt*) {},
-         [&](sqlite3_stmt* stmt) { tables = sqlite3_column_int(stmt, 0); });
+    Step(
+        "SELECT count(*) FROM sqlite_master", [](sqlite3_stmt*) {},
+        [&](sqlite3_stmt* stmt) { tables = sqlite3_column_int(stmt, 0); });
     if (tables < 0) return false;
     if (tables == 0) return sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK;
     bool intact = false;
-    const int rc = Step("PRAGMA quick_check", [](sqlite3_stmt*) {}, [&](sqlite3_stmt* stmt) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-      intact = intact || (text && std::string_view(text) == "ok");
-    });
+    const int rc = Step(
+        "PRAGMA quick_check", [](sqlite3_stmt*) {},
+        [&](sqlite3_stmt* stmt) {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+          intact = intact || (text && std::string_view(text) == "ok");
+        });
     if (rc != SQLITE_DONE || !intact) return false;
     sqlite3_stmt* stmt = nullptr;
     const bool has_table = sqlite3_prepare_v2(db_, kCheckTable, -1, &stmt, nullptr) == SQLITE_OK;

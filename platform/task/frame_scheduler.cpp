@@ -52,8 +52,7 @@ double FrameScheduler::Now(TimeKind kind) const {
   return kind == TimeKind::Scaled ? time.time : time.real_time;
 }
 
-ScheduledWork FrameScheduler::Add(std::deque<Entry>& list, std::function<bool()> step,
-                                  std::function<void()> abandon) {
+ScheduledWork FrameScheduler::Add(std::deque<Entry>& list, std::function<bool()> step, std::function<void()> abandon) {
   auto cancelled = std::make_shared<std::atomic<bool>>(false);
   if (shutting_down_) {
     if (abandon) abandon();

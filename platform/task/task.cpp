@@ -56,17 +56,13 @@ std::function<void()> AbandonOf(const std::shared_ptr<WaitLink>& link) {
 
 void ResumeOn(Dispatcher* home, std::coroutine_handle<> handle) {
   if (home) {
-    if (Dispatcher::Current() == home)
-      handle.resume();
-    else
-      home->Post([handle] { handle.resume(); });
+    if (Dispatcher::Current() == home) handle.resume();
+    else home->Post([handle] { handle.resume(); });
     return;
   }
   WorkerPool& pool = WorkerPool::Shared();
-  if (pool.IsWorkerThread())
-    handle.resume();
-  else
-    pool.Post([handle] { handle.resume(); });
+  if (pool.IsWorkerThread()) handle.resume();
+  else pool.Post([handle] { handle.resume(); });
 }
 
 void ReportUnobserved(const std::exception_ptr& error) {
@@ -75,7 +71,8 @@ void ReportUnobserved(const std::exception_ptr& error) {
 
 Task<void> TaskWaits::Delay(double seconds, TimeKind kind, CancellationToken token) {
   return StartWait(token, [seconds, kind](const std::shared_ptr<WaitLink>& link) {
-    return FrameScheduler::OfCurrent().After(seconds, kind, [link] { link->Finish(); }, AbandonOf(link));
+    return FrameScheduler::OfCurrent().After(
+        seconds, kind, [link] { link->Finish(); }, AbandonOf(link));
   });
 }
 

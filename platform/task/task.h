@@ -436,7 +436,8 @@ Task<T> Task<T>::WithCancellation(CancellationToken token) && {
   TaskSource<T> source;
   Task<T> awaited = source.GetTask();
   auto state = std::move(state_);
-  auto registration = std::make_shared<CancellationRegistration>(token.Register([source] { source.TrySetCancelled(); }));
+  auto registration =
+      std::make_shared<CancellationRegistration>(token.Register([source] { source.TrySetCancelled(); }));
   state->OnDone([state, source, registration] {
     registration->Release();
     detail::ForwardResult(*state, source);

@@ -21,7 +21,7 @@
 namespace platform::testing {
 
 struct RawReply {
-  int status = 0;  // 0: no reply
+  int status = 0;                              // 0: no reply
   std::map<std::string, std::string> headers;  // names lower-cased
   std::string body;
 };
@@ -73,8 +73,8 @@ inline RawReply RawRequest(uint16_t port, const std::string& target, const std::
 }
 
 // Runs frames until the reply has come (at most about 10 s of wall time).
-inline RawReply Serve(HeadlessEngine& h, uint16_t port, const std::string& target,
-                      const std::string& method = "GET", const std::string& body = {}) {
+inline RawReply Serve(HeadlessEngine& h, uint16_t port, const std::string& target, const std::string& method = "GET",
+                      const std::string& body = {}) {
   auto reply = std::async(std::launch::async, [=] { return RawRequest(port, target, method, body); });
   for (int i = 0; i < 10000 && reply.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i) {
     h.RunFrames(1);

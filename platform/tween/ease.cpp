@@ -70,8 +70,7 @@ double EaseValue(Ease ease, double t) {
     case Ease::InOutCirc: return InOut(in_circ, t);
     case Ease::InBack: return in_back(t);
     case Ease::OutBack: return 1 - in_back(1 - t);
-    case Ease::InOutBack:
-      return InOut([](double x) { return x * x * ((kBackInOut + 1) * x - kBackInOut); }, t);
+    case Ease::InOutBack: return InOut([](double x) { return x * x * ((kBackInOut + 1) * x - kBackInOut); }, t);
     case Ease::InElastic: return in_elastic(t);
     case Ease::OutElastic: return 1 - in_elastic(1 - t);
     case Ease::InOutElastic: return InOut(in_elastic, t);

@@ -149,9 +149,7 @@ Quat Offset(const Quat& start, const Quat& by) {
 
 TweenCore::TweenCore() : ease_(default_ease.load()) {}
 
-double TweenCore::Total() const {
-  return Finite() ? Duration() * loops_ : std::numeric_limits<double>::infinity();
-}
+double TweenCore::Total() const { return Finite() ? Duration() * loops_ : std::numeric_limits<double>::infinity(); }
 
 double TweenCore::Local(double time) const {
   const double d = Duration();
@@ -552,8 +550,8 @@ Tween DORotateQuaternion(GameObject& object, Quat to, double duration) {
 }
 Tween DOLocalRotateQuaternion(GameObject& object, Quat to, double duration) {
   return Property<Quat>(
-      object, [](GameObject& o) { return o.LocalRotation(); }, [](GameObject& o, Quat q) { o.SetLocalRotation(q); },
-      to, duration);
+      object, [](GameObject& o) { return o.LocalRotation(); }, [](GameObject& o, Quat q) { o.SetLocalRotation(q); }, to,
+      duration);
 }
 Tween DOLocalRotateZ(GameObject& object, float degrees, double duration) {
   return Axis(object, kLocalEuler, kSetLocalEuler, &Vec3::z, degrees, duration);

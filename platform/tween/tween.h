@@ -61,7 +61,7 @@ enum class TweenEnd { Completed, Killed };
 class TweenOwner {
  public:
   TweenOwner() = default;
-  TweenOwner(const GameObject& object) : handle_(object.SelfHandle()), id_(&object) {}  // NOLINT: implicit
+  TweenOwner(const GameObject& object) : handle_(object.SelfHandle()), id_(&object) {}          // NOLINT: implicit
   TweenOwner(const Component& component) : handle_(component.SelfHandle()), id_(&component) {}  // NOLINT
   bool Alive() const;
   const void* Id() const { return id_; }

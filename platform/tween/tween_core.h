@@ -88,10 +88,7 @@ template <typename V>
 class PropertyTween final : public TweenCore {
  public:
   PropertyTween(Tweens::Getter<V> getter, Tweens::Setter<V> setter, V end, double duration)
-      : getter_(std::move(getter)),
-        setter_(std::move(setter)),
-        end_(end),
-        duration_(duration < 0 ? 0 : duration) {}
+      : getter_(std::move(getter)), setter_(std::move(setter)), end_(end), duration_(duration < 0 ? 0 : duration) {}
   double Duration() const override { return duration_; }
 
  private:

@@ -11,12 +11,9 @@ namespace platform {
 
 const Camera* Canvas::EventCamera() const {
   switch (render_mode) {
-    case RenderMode::ScreenSpaceOverlay:
-      return nullptr;
-    case RenderMode::ScreenSpaceCamera:
-      return camera.Get();
-    case RenderMode::WorldSpace:
-      return camera ? camera.Get() : Camera::Main();
+    case RenderMode::ScreenSpaceOverlay: return nullptr;
+    case RenderMode::ScreenSpaceCamera: return camera.Get();
+    case RenderMode::WorldSpace: return camera ? camera.Get() : Camera::Main();
   }
   return nullptr;
 }

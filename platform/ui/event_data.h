@@ -12,9 +12,9 @@ class GameObject;
 class Camera;
 
 struct RaycastResult {
-  GameObject* object = nullptr;  // the hit graphic's object
+  GameObject* object = nullptr;    // the hit graphic's object
   const Camera* camera = nullptr;  // the camera of its canvas (nullptr for overlays)
-  int depth = 0;                 // position in the draw order (higher is on top)
+  int depth = 0;                   // position in the draw order (higher is on top)
   Vec2 screen_position;
   bool Valid() const { return object != nullptr; }
 };

@@ -120,8 +120,7 @@ void InputModule::Process(Engine& engine, bool send_navigation_events) {
   if (send_navigation_events) ProcessNavigation(engine);
 }
 
-void InputModule::ProcessButton(int index, PointerInput& source, const RaycastResult& hit, Vec2 position,
-                                Vec2 delta) {
+void InputModule::ProcessButton(int index, PointerInput& source, const RaycastResult& hit, Vec2 position, Vec2 delta) {
   ButtonState& s = buttons_[static_cast<size_t>(index)];
   PointerEventData& d = s.data;
   auto sync = [&] {
@@ -150,7 +149,8 @@ void InputModule::ProcessButton(int index, PointerInput& source, const RaycastRe
     s.press.Reset();
     s.drag.Reset();
     sync();
-    GameObject* pressed = ExecuteHierarchy<PointerDownHandler>(over, [&](PointerDownHandler& h) { h.OnPointerDown(d); });
+    GameObject* pressed =
+        ExecuteHierarchy<PointerDownHandler>(over, [&](PointerDownHandler& h) { h.OnPointerDown(d); });
     if (!pressed) pressed = HandlerTarget<PointerClickHandler>(over);
     s.press = HandleOf(pressed);
     s.raw_press = HandleOf(over);
@@ -238,8 +238,7 @@ void InputModule::ProcessNavigation(Engine& engine) {
   else if (input.GetKeyDown(KeyCode::RightArrow)) direction = MoveDirection::Right;
   else if (input.GetKeyDown(KeyCode::UpArrow)) direction = MoveDirection::Up;
   else if (input.GetKeyDown(KeyCode::DownArrow)) direction = MoveDirection::Down;
-  if (direction != MoveDirection::None)
-    Execute<MoveHandler>(selected, [&](MoveHandler& h) { h.OnMove(direction); });
+  if (direction != MoveDirection::None) Execute<MoveHandler>(selected, [&](MoveHandler& h) { h.OnMove(direction); });
   if (input.GetKeyDown(KeyCode::Return) || input.GetKeyDown(KeyCode::KeypadEnter))
     Execute<SubmitHandler>(system->CurrentSelectedGameObject(), [](SubmitHandler& h) { h.OnSubmit(); });
 }

@@ -72,7 +72,9 @@ struct EnumNames<ImageType> {
 template <>
 struct EnumNames<FillMethod> {
   static constexpr std::array<std::pair<FillMethod, std::string_view>, 3> kValues{
-      {{FillMethod::Horizontal, "Horizontal"}, {FillMethod::Vertical, "Vertical"}, {FillMethod::Radial360, "Radial360"}}};
+      {{FillMethod::Horizontal, "Horizontal"},
+       {FillMethod::Vertical, "Vertical"},
+       {FillMethod::Radial360, "Radial360"}}};
 };
 
 class Image : public Graphic {
@@ -123,16 +125,29 @@ class RawImage : public Graphic {
   void BuildMesh(Mesh& out) const override;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
-                        LowerCenter, LowerRight };
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 template <>
 struct EnumNames<TextAnchor> {
   static constexpr std::array<std::pair<TextAnchor, std::string_view>, 9> kValues{{
-      {TextAnchor::UpperLeft, "UpperLeft"}, {TextAnchor::UpperCenter, "UpperCenter"},
-      {TextAnchor::UpperRight, "UpperRight"}, {TextAnchor::MiddleLeft, "MiddleLeft"},
-      {TextAnchor::MiddleCenter, "MiddleCenter"}, {TextAnchor::MiddleRight, "MiddleRight"},
-      {TextAnchor::LowerLeft, "LowerLeft"}, {TextAnchor::LowerCenter, "LowerCenter"},
+      {TextAnchor::UpperLeft, "UpperLeft"},
+      {TextAnchor::UpperCenter, "UpperCenter"},
+      {TextAnchor::UpperRight, "UpperRight"},
+      {TextAnchor::MiddleLeft, "MiddleLeft"},
+      {TextAnchor::MiddleCenter, "MiddleCenter"},
+      {TextAnchor::MiddleRight, "MiddleRight"},
+      {TextAnchor::LowerLeft, "LowerLeft"},
+      {TextAnchor::LowerCenter, "LowerCenter"},
       {TextAnchor::LowerRight, "LowerRight"},
   }};
 };

@@ -33,8 +33,7 @@ void GridLayoutGroup::GridSize(int& columns, int& rows) const {
       rows = count;
       columns = per(rows);
       return;
-    case GridConstraint::Flexible:
-      break;
+    case GridConstraint::Flexible: break;
   }
   if (start_axis == GridAxis::Horizontal) {
     columns = fit(size.x - padding.left - padding.right, cell_size.x, spacing.x);

@@ -26,7 +26,8 @@ enum class GridAxis { Horizontal, Vertical };
 template <>
 struct EnumNames<GridConstraint> {
   static constexpr std::array<std::pair<GridConstraint, std::string_view>, 3> kValues{{
-      {GridConstraint::Flexible, "Flexible"}, {GridConstraint::FixedColumnCount, "FixedColumnCount"},
+      {GridConstraint::Flexible, "Flexible"},
+      {GridConstraint::FixedColumnCount, "FixedColumnCount"},
       {GridConstraint::FixedRowCount, "FixedRowCount"},
   }};
 };

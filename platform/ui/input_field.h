@@ -16,8 +16,10 @@ enum class ContentType { Standard, IntegerNumber, DecimalNumber, Alphanumeric };
 template <>
 struct EnumNames<ContentType> {
   static constexpr std::array<std::pair<ContentType, std::string_view>, 4> kValues{{
-      {ContentType::Standard, "Standard"}, {ContentType::IntegerNumber, "IntegerNumber"},
-      {ContentType::DecimalNumber, "DecimalNumber"}, {ContentType::Alphanumeric, "Alphanumeric"},
+      {ContentType::Standard, "Standard"},
+      {ContentType::IntegerNumber, "IntegerNumber"},
+      {ContentType::DecimalNumber, "DecimalNumber"},
+      {ContentType::Alphanumeric, "Alphanumeric"},
   }};
 };
 

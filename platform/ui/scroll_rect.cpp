@@ -65,8 +65,8 @@ Vec2 ScrollRect::ClampOffset(Vec2 position) const {
 
 bool ScrollRect::PointerInView(const PointerEventData& data, Vec2& local) const {
   const RectTransform* view = View();
-  return view && RectTransformUtility::ScreenPointToLocalPointInRectangle(*view, data.position,
-                                                                          data.PressEventCamera(), local);
+  return view &&
+         RectTransformUtility::ScreenPointToLocalPointInRectangle(*view, data.position, data.PressEventCamera(), local);
 }
 
 void ScrollRect::OnBeginDrag(PointerEventData& data) {

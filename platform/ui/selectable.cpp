@@ -150,8 +150,7 @@ Vec2 Selectable::ScreenCenter() const {
 
 Selectable* Selectable::FindSelectable(MoveDirection direction) const {
   switch (navigation.mode) {
-    case NavigationMode::None:
-      return nullptr;
+    case NavigationMode::None: return nullptr;
     case NavigationMode::Explicit:
       switch (direction) {
         case MoveDirection::Left: return navigation.select_on_left.Get();
@@ -167,8 +166,7 @@ Selectable* Selectable::FindSelectable(MoveDirection direction) const {
     case NavigationMode::Vertical:
       if (direction == MoveDirection::Left || direction == MoveDirection::Right) return nullptr;
       break;
-    case NavigationMode::Automatic:
-      break;
+    case NavigationMode::Automatic: break;
   }
   const Vec2 dir = DirectionVector(direction);
   const Vec2 from = ScreenCenter();

@@ -43,8 +43,10 @@ enum class NavigationMode { None, Horizontal, Vertical, Automatic, Explicit };
 template <>
 struct EnumNames<NavigationMode> {
   static constexpr std::array<std::pair<NavigationMode, std::string_view>, 5> kValues{{
-      {NavigationMode::None, "None"}, {NavigationMode::Horizontal, "Horizontal"},
-      {NavigationMode::Vertical, "Vertical"}, {NavigationMode::Automatic, "Automatic"},
+      {NavigationMode::None, "None"},
+      {NavigationMode::Horizontal, "Horizontal"},
+      {NavigationMode::Vertical, "Vertical"},
+      {NavigationMode::Automatic, "Automatic"},
       {NavigationMode::Explicit, "Explicit"},
   }};
 };

@@ -34,8 +34,8 @@ void AxisControl::AnchorAlong(RectTransform& rect, float from, float to) const {
 void AxisControl::FollowPointer(const PointerEventData& data) {
   RectTransform* area = PointerArea();
   Vec2 local;
-  if (!area || !RectTransformUtility::ScreenPointToLocalPointInRectangle(*area, data.position,
-                                                                         data.PressEventCamera(), local))
+  if (!area ||
+      !RectTransformUtility::ScreenPointToLocalPointInRectangle(*area, data.position, data.PressEventCamera(), local))
     return;
   const Rect r = area->LocalRect();
   const float extent = Axis() == 0 ? r.width : r.height;

@@ -14,8 +14,10 @@ enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom 
 template <>
 struct EnumNames<SliderDirection> {
   static constexpr std::array<std::pair<SliderDirection, std::string_view>, 4> kValues{{
-      {SliderDirection::LeftToRight, "LeftToRight"}, {SliderDirection::RightToLeft, "RightToLeft"},
-      {SliderDirection::BottomToTop, "BottomToTop"}, {SliderDirection::TopToBottom, "TopToBottom"},
+      {SliderDirection::LeftToRight, "LeftToRight"},
+      {SliderDirection::RightToLeft, "RightToLeft"},
+      {SliderDirection::BottomToTop, "BottomToTop"},
+      {SliderDirection::TopToBottom, "TopToBottom"},
   }};
 };
 
@@ -86,8 +88,8 @@ class Slider : public AxisControl {
 class Scrollbar : public AxisControl {
  public:
   Handle<RectTransform> handle_rect;
-  float size = 0.2f;          // the handle's share of the bar, 0 to 1
-  int number_of_steps = 0;    // 0 or 1: continuous
+  float size = 0.2f;        // the handle's share of the bar, 0 to 1
+  int number_of_steps = 0;  // 0 or 1: continuous
   UiEvent<float> on_value_changed;
 
   template <typename V>

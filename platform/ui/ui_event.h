@@ -33,7 +33,9 @@ class UiEvent {
     runtime_.push_back({next_id_, Adapt(std::forward<F>(listener))});
     return next_id_++;
   }
-  bool RemoveListener(ListenerId id) { return std::erase_if(runtime_, [&](const Entry& e) { return e.id == id; }) > 0; }
+  bool RemoveListener(ListenerId id) {
+    return std::erase_if(runtime_, [&](const Entry& e) { return e.id == id; }) > 0;
+  }
   void RemoveAllListeners() { runtime_.clear(); }
 
   // `description` names the binding for logs (for example "MenuManager.OnClickOk").

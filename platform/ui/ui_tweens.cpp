@@ -9,7 +9,9 @@ Tween DOFade(Graphic& graphic, float alpha, double duration) {
   return DOFadeColor(graphic, graphic.color, alpha, duration);
 }
 
-Tween DOColor(Graphic& graphic, Color to, double duration) { return DOTweenColor(graphic, graphic.color, to, duration); }
+Tween DOColor(Graphic& graphic, Color to, double duration) {
+  return DOTweenColor(graphic, graphic.color, to, duration);
+}
 
 Tween DOFillAmount(Image& image, float to, double duration) {
   return Tweens::To<float>([&image] { return image.fill_amount; }, [&image](float f) { image.SetFillAmount(f); }, to,

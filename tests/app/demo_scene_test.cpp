@@ -15,7 +15,10 @@ TEST(DemoScene, ArrowKeysAndReturnClickTheButtonsThroughTheHub) {
   h.engine().LoadScene(kDemoSceneName);
   platform::NullRenderer renderer;
   auto render = platform::AttachRenderer(h.engine(), renderer);
-  h.keys().Tap(5, platform::KeyCode::Return).Tap(10, platform::KeyCode::RightArrow).Tap(15, platform::KeyCode::Return, 4);
+  h.keys()
+      .Tap(5, platform::KeyCode::Return)
+      .Tap(10, platform::KeyCode::RightArrow)
+      .Tap(15, platform::KeyCode::Return, 4);
   h.RunFrames(25);
   EXPECT_EQ(h.log().Lines(platform::LogLevel::Info),
             (std::vector<std::string>{"AttachNavi(Add): Pointer (QEVUtils_1_0.RowMajorNavi)", "UpdateActiveNavi: 1",

@@ -29,15 +29,9 @@ struct Step {
 };
 using Steps = std::map<int64_t, std::vector<Step>>;
 
-Step Press(KeyCode key) {
-  return {Step::Kind::Press, key, {}};
-}
-Step Release(KeyCode key) {
-  return {Step::Kind::Release, key, {}};
-}
-Step Move(Vec2 at) {
-  return {Step::Kind::Move, KeyCode::None, at};
-}
+Step Press(KeyCode key) { return {Step::Kind::Press, key, {}}; }
+Step Release(KeyCode key) { return {Step::Kind::Release, key, {}}; }
+Step Move(Vec2 at) { return {Step::Kind::Move, KeyCode::None, at}; }
 
 int32_t SdlKey(KeyCode key) {
   return key == KeyCode::RightArrow ? SDLK_RIGHT : key == KeyCode::Return ? SDLK_RETURN : 0;

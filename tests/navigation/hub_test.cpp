@@ -38,8 +38,8 @@ TEST(VirtualPointer, HeldConfirmKeyGivesOneDownHeldFramesAndOneUp) {
     f.h.RunFrames(1);
     states.push_back(pointer->Btn0State());
   }
-  EXPECT_EQ(states, (std::vector<int>{Input::kDown, Input::kHeld, Input::kHeld, Input::kHeld, Input::kHeld,
-                                      Input::kUp, Input::kIdle, Input::kIdle, Input::kIdle}));
+  EXPECT_EQ(states, (std::vector<int>{Input::kDown, Input::kHeld, Input::kHeld, Input::kHeld, Input::kHeld, Input::kUp,
+                                      Input::kIdle, Input::kIdle, Input::kIdle}));
   EXPECT_EQ(ups, 1);
 }
 
@@ -95,10 +95,8 @@ TEST(VirtualPointer, EveryPressPlaysOneWholeClick) {
     f.h.RunFrames(1);
     const int64_t start = f.h.Frame();
     for (const Key& k : c.keys) {
-      if (k.down)
-        f.h.keys().Press(start + k.frame, k.key);
-      else
-        f.h.keys().Release(start + k.frame, k.key);
+      if (k.down) f.h.keys().Press(start + k.frame, k.key);
+      else f.h.keys().Release(start + k.frame, k.key);
     }
     std::vector<int> states;
     for (size_t i = 0; i < c.states.size(); ++i) {
@@ -312,9 +310,20 @@ TEST(HubLifecycle, DestroyedNavigatorLeavesTheStack) {
 }
 
 TEST(KeyQueries, AnyKeyDownCoversDirectionsPagesAndConfirmCodesButNotBack) {
-  const KeyCode any[] = {KeyCode::W, KeyCode::A, KeyCode::S, KeyCode::D, KeyCode::UpArrow, KeyCode::DownArrow,
-                         KeyCode::LeftArrow, KeyCode::RightArrow, KeyCode::PageUp, KeyCode::PageDown,
-                         KeyCode::Return, KeyCode::KeypadEnter, KeyCode::JoystickButton0, KeyCode::Code10};
+  const KeyCode any[] = {KeyCode::W,
+                         KeyCode::A,
+                         KeyCode::S,
+                         KeyCode::D,
+                         KeyCode::UpArrow,
+                         KeyCode::DownArrow,
+                         KeyCode::LeftArrow,
+                         KeyCode::RightArrow,
+                         KeyCode::PageUp,
+                         KeyCode::PageDown,
+                         KeyCode::Return,
+                         KeyCode::KeypadEnter,
+                         KeyCode::JoystickButton0,
+                         KeyCode::Code10};
   NavFixture f;
   for (KeyCode key : any) {
     f.Tap(key);

@@ -59,10 +59,8 @@ TEST(GridSplit, RowsAreFoundFromTheVerticalGaps) {
       {"9 px apart: one row", {{"a", {100, 500}}, {"b", {200, 491}}}, 0, {{"a", "b"}}},
       {"gaps 200 and 10", {{"a", {100, 500}}, {"b", {100, 300}}, {"c", {200, 290}}}, 0, {{"a"}, {"b", "c"}}},
       {"rows sorted by x", {{"r", {300, 200}}, {"l", {100, 205}}, {"m", {200, 200}}}, 0, {{"l", "m", "r"}}},
-      {"five rows asked of three", {{"a", {100, 500}}, {"b", {100, 400}}, {"c", {100, 300}}}, 5,
-       {{"a"}, {"b"}, {"c"}}},
-      {"two rows at the widest gap", {{"a", {100, 500}}, {"b", {100, 450}}, {"c", {100, 100}}}, 2,
-       {{"a", "b"}, {"c"}}},
+      {"five rows asked of three", {{"a", {100, 500}}, {"b", {100, 400}}, {"c", {100, 300}}}, 5, {{"a"}, {"b"}, {"c"}}},
+      {"two rows at the widest gap", {{"a", {100, 500}}, {"b", {100, 450}}, {"c", {100, 100}}}, 2, {{"a", "b"}, {"c"}}},
   };
   for (const Case& c : cases) {
     NavFixture f;
@@ -233,9 +231,8 @@ struct Free {
   }
   GameObject* Add(const std::string& name, Vec2 at, int* selections = nullptr) {
     GameObject* t = f.Target(name, at);
-    if (selections) t->AddComponent<QEVUtils_1_0::CursorEvent>()->eventOnSelect.AddListener([selections] {
-        ++*selections;
-      });
+    if (selections)
+      t->AddComponent<QEVUtils_1_0::CursorEvent>()->eventOnSelect.AddListener([selections] { ++*selections; });
     navi->_targets.push_back(t->SelfHandle());
     navi->Reload();
     return t;

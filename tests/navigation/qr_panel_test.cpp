@@ -41,9 +41,11 @@ struct Panels {
     qr_object->SetActive(false);
     qr = qr_object->AddComponent<QRCodePanel>();
     qr->_ews = f.server->HandleAs<EmbeddedWebServer>();
-    qr->_imageQRCode = e.CreateObject("code", qr_object)->AddComponent<platform::RawImage>()->HandleAs<platform::RawImage>();
+    qr->_imageQRCode =
+        e.CreateObject("code", qr_object)->AddComponent<platform::RawImage>()->HandleAs<platform::RawImage>();
     qr->_textIP = e.CreateObject("ip", qr_object)->AddComponent<platform::Text>()->HandleAs<platform::Text>();
-    qr->_buttonSwitchIP = e.CreateObject("switch", qr_object)->AddComponent<platform::Button>()->HandleAs<platform::Button>();
+    qr->_buttonSwitchIP =
+        e.CreateObject("switch", qr_object)->AddComponent<platform::Button>()->HandleAs<platform::Button>();
     qr->_audio = qr_object->AddComponent<platform::AudioSource>()->HandleAs<platform::AudioSource>();
     qr->_clip_yiqiwan = platform::AudioClip::Tone("yiqiwan", 1.0, 440);
     qr->_clip_saoma = platform::AudioClip::Tone("saoma", 2.0, 440);
@@ -52,7 +54,8 @@ struct Panels {
     parent_object->SetActive(false);
     parent = parent_object->AddComponent<ParentPanel>();
     parent->_ews = qr->_ews;
-    parent->_imageQRCode = e.CreateObject("code", parent_object)->AddComponent<platform::RawImage>()->HandleAs<platform::RawImage>();
+    parent->_imageQRCode =
+        e.CreateObject("code", parent_object)->AddComponent<platform::RawImage>()->HandleAs<platform::RawImage>();
     parent->_audio = parent_object->AddComponent<platform::AudioSource>()->HandleAs<platform::AudioSource>();
     parent->_clip_jiazhangchuti = platform::AudioClip::Tone("jiazhangchuti", 1.0, 440);
   }

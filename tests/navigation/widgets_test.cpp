@@ -20,13 +20,10 @@ TEST(AspectKeeperFit, SizesFromTheBoundsAndTheRatio) {
     Vec2 expected;
   };
   const Case cases[] = {
-      {400, 300, 2, {400, 200}},
-      {400, 300, 1, {300, 300}},
-      {400, 0, 2, {400, 200}},   // one bound set: the other side follows the ratio
-      {0, 300, 2, {600, 300}},
-      {400, 300, 0, {50, 60}},   // no usable ratio: the rectangle stays
-      {400, 300, NAN, {50, 60}},
-      {0, 0, 2, {50, 60}},       // no bounds: nothing
+      {400, 300, 2, {400, 200}}, {400, 300, 1, {300, 300}},
+      {400, 0, 2, {400, 200}},                             // one bound set: the other side follows the ratio
+      {0, 300, 2, {600, 300}},   {400, 300, 0, {50, 60}},  // no usable ratio: the rectangle stays
+      {400, 300, NAN, {50, 60}}, {0, 0, 2, {50, 60}},      // no bounds: nothing
   };
   for (const Case& c : cases) {
     NavFixture f;
@@ -147,8 +144,8 @@ TEST(Documents, NavigationComponentsReadTheirFieldsFromATemplate) {
       {"type": "QEVUtils_1_0.AspectKeeper", "fields": {"_maxW": 400, "_aspectRatio": 2}}],
     "children": [{"name": "A"}, {"name": "B"}]}]})";
   std::string error;
-  auto menu_template = platform::ObjectTemplate::Parse(
-      {"Menu", "test template", platform::Bytes(text.begin(), text.end()), {}}, error);
+  auto menu_template =
+      platform::ObjectTemplate::Parse({"Menu", "test template", platform::Bytes(text.begin(), text.end()), {}}, error);
   ASSERT_TRUE(menu_template) << error;
   GameObject* menu = platform::Instantiate(*menu_template);
   ASSERT_TRUE(menu);

@@ -47,9 +47,11 @@ TEST_F(CacheHelperTest, QrLoginPollsEverySecondUntilConfirmedAndStoresTheCredent
     picture = texture;
     picture_on_main = platform::MainThread::IsCurrent();
   }));
-  const auto times = TimesOf("Login/2: ", [&] { return login->ended; }, [&](size_t count) {
-    if (count == 2) backend_->ConfirmQrLogin(WaitingSession());
-  });
+  const auto times = TimesOf(
+      "Login/2: ", [&] { return login->ended; },
+      [&](size_t count) {
+        if (count == 2) backend_->ConfirmQrLogin(WaitingSession());
+      });
   ASSERT_FALSE(login->error) << login->ErrorText();
   EXPECT_EQ(login->value, 0);
   ASSERT_TRUE(picture);

@@ -127,19 +127,20 @@ TEST_F(KeyDataTest, TheCacheAnswersAtOnceAndRefreshesInTheBackgroundWhenStale) {
 TEST_F(KeyDataTest, TaskFormsCallTheirCallbacksAndFailAfterCbFail) {
   Save("current_index", "4");
   int successes = 0, failures = 0;
-  auto load = CacheHelper::LoadData("current_index", [&](const std::string& v) { successes += v == "4"; },
-                                    [&](std::exception_ptr) { ++failures; });
+  auto load = CacheHelper::LoadData(
+      "current_index", [&](const std::string& v) { successes += v == "4"; }, [&](std::exception_ptr) { ++failures; });
   ASSERT_TRUE(Pump([&] { return load.IsDone(); }));
   EXPECT_EQ(load.GetResult(), "4");
-  auto save = CacheHelper::SaveData("current_index", "5", [&] { ++successes; }, [&](std::exception_ptr) { ++failures; });
+  auto save = CacheHelper::SaveData(
+      "current_index", "5", [&] { ++successes; }, [&](std::exception_ptr) { ++failures; });
   ASSERT_TRUE(Pump([&] { return save.IsDone(); }));
   save.GetResult();
   EXPECT_EQ(successes, 2);
 
   LogInNewAccount();
   PointAt(1);
-  auto unreachable = CacheHelper::LoadData("never_cached", [&](const std::string&) { ++successes; },
-                                           [&](std::exception_ptr) { ++failures; });
+  auto unreachable = CacheHelper::LoadData(
+      "never_cached", [&](const std::string&) { ++successes; }, [&](std::exception_ptr) { ++failures; });
   ASSERT_TRUE(Pump([&] { return unreachable.IsDone(); }));
   EXPECT_EQ(failures, 1);
   EXPECT_THROW(unreachable.GetResult(), platform::net::NetError);
@@ -152,13 +153,16 @@ TEST_F(KeyDataTest, ListAddMergesUniqueValuesInOrderAndKeepsBothOfTwoQuickCalls)
     Save("cards", R"(["c","a"])");
     int done = 0;
     auto fail = [](std::exception_ptr) { ADD_FAILURE() << "no failure expected"; };
-    CacheHelper::SaveDataByListAdd("cards", {"a", "b", "a"}, [&] { ++done; }, fail);
+    CacheHelper::SaveDataByListAdd(
+        "cards", {"a", "b", "a"}, [&] { ++done; }, fail);
     ASSERT_TRUE(Pump([&] { return done == 1; }));
     EXPECT_EQ(DeviceCopy("cards"), R"(["a","b","c"])");
     // Two calls at once: the second starts from what the first saved.
     Save("cards", "");
-    CacheHelper::SaveDataByListAdd("cards", {"x"}, [&] { ++done; }, fail);
-    CacheHelper::SaveDataByListAdd("cards", {"y"}, [&] { ++done; }, fail);
+    CacheHelper::SaveDataByListAdd(
+        "cards", {"x"}, [&] { ++done; }, fail);
+    CacheHelper::SaveDataByListAdd(
+        "cards", {"y"}, [&] { ++done; }, fail);
     ASSERT_TRUE(Pump([&] { return done == 3; }));
     EXPECT_EQ(DeviceCopy("cards"), R"(["y","x"])");
     if (logged_in) {
@@ -171,7 +175,8 @@ TEST_F(KeyDataTest, AFailedListAddCallsCbFailAndReportsTheErrorWithoutEndingTheP
   LogInNewAccount();
   Fault(R"({"path": "/qev/v1/get_key_data", "status": 500, "times": 1})");
   int failures = 0;
-  CacheHelper::SaveDataByListAdd("cards", {"a"}, [] { ADD_FAILURE(); }, [&](std::exception_ptr) { ++failures; });
+  CacheHelper::SaveDataByListAdd(
+      "cards", {"a"}, [] { ADD_FAILURE(); }, [&](std::exception_ptr) { ++failures; });
   ASSERT_TRUE(Pump([&] { return failures == 1; }));
   Engine().RunFrames(2);
   EXPECT_TRUE(LogSink().Contains("exception: LoadData"));

@@ -164,15 +164,15 @@ TEST_F(NetworkHelperTest, DisposingWhileTheBodyIsReadStopsBeforeTheNextChunkWith
     cv.wait_for(lock, std::chrono::seconds(30), [&] { return subscribed; });
     handle.Dispose();
   });
-  handle = stream.Subscribe(platform::Observer<ResponseData>{
-      [](const ResponseData&) { ADD_FAILURE() << "no value expected"; },
-      [&](std::exception_ptr e) {
-        std::lock_guard lock(mutex);
-        error = e;
-        ended = true;
-        cv.notify_all();
-      },
-      {}});
+  handle = stream.Subscribe(
+      platform::Observer<ResponseData>{[](const ResponseData&) { ADD_FAILURE() << "no value expected"; },
+                                       [&](std::exception_ptr e) {
+                                         std::lock_guard lock(mutex);
+                                         error = e;
+                                         ended = true;
+                                         cv.notify_all();
+                                       },
+                                       {}});
   {
     std::lock_guard lock(mutex);
     subscribed = true;

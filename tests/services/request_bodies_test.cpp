@@ -66,8 +66,7 @@ TEST_F(RequestBodiesTest, EveryOperationSendsItsRecordInOrderWithoutAContentType
       {"login", {{"account_id", account}, {"token", "***"}}},
       {"get_account_info", {{"session_token", "***"}, {"app_tag", "QEV2"}}},
       {"check_new", version_check},
-      {"set_key_data",
-       {{"session_token", "***"}, {"app_tag", "QEV2"}, {"key", "stars"}, {"data", R"({"0":3})"}}},
+      {"set_key_data", {{"session_token", "***"}, {"app_tag", "QEV2"}, {"key", "stars"}, {"data", R"({"0":3})"}}},
       {"get_key_data", {{"session_token", "***"}, {"app_tag", "QEV2"}, {"key", "stars"}}},
       {"get_asset_info2", asset_request},
   };

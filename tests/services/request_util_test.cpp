@@ -78,7 +78,9 @@ TEST_F(RequestUtilTest, ImagesDecodeAndBadRepliesGiveNullWithALogLine) {
 }
 
 TEST_F(RequestUtilTest, ParseTextDropsALeadingCharacterOrFallsBackToTheWholeText) {
-  const auto with_bom = RequestUtil::ParseText<AccountReply>("\xEF\xBB\xBF" R"({"account_id":1234,"expiration":"9"})");
+  const auto with_bom = RequestUtil::ParseText<AccountReply>(
+      "\xEF\xBB\xBF"
+      R"({"account_id":1234,"expiration":"9"})");
   EXPECT_EQ(with_bom.account_id, "1234");  // a number met by a text field becomes its decimal text
   EXPECT_EQ(with_bom.expiration, 9);
   const auto plain = RequestUtil::ParseText<AccountReply>(R"({"account_id":"7","other":1,"nickname":null})");
@@ -117,7 +119,7 @@ TEST_F(RequestUtilTest, UnicodeToStringUnescapesTheRegexEscapes) {
   };
   const Row rows[] = {
       {R"(\u767B\u5F55)", "登录"}, {"plain text", "plain text"}, {R"(a\tb\nc)", "a\tb\nc"},
-      {R"(\cA\e)", "\x01\x1B"}, {R"(\"\\)", "\"\\"},
+      {R"(\cA\e)", "\x01\x1B"},    {R"(\"\\)", "\"\\"},
   };
   for (const auto& row : rows) EXPECT_EQ(RequestUtil::UnicodeToString(row.in), row.out) << row.in;
   EXPECT_EQ(RequestUtil::UnicodeToString(R"(\x41\101\0)"), std::string("AA\0", 3));

@@ -48,9 +48,7 @@ struct Outcome {
 
 class ServicesTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    backend_ = new backend::Launcher();
-  }
+  static void SetUpTestSuite() { backend_ = new backend::Launcher(); }
   static void TearDownTestSuite() {
     delete backend_;
     backend_ = nullptr;
@@ -176,7 +174,8 @@ class ServicesTest : public ::testing::Test {
       pool.Post([barrier, n] {
         std::unique_lock lock(barrier->mutex);
         if (++barrier->arrived == n) barrier->cv.notify_all();
-        barrier->cv.wait_for(lock, std::chrono::seconds(30), [&] { return barrier->arrived == n || barrier->released; });
+        barrier->cv.wait_for(lock, std::chrono::seconds(30),
+                             [&] { return barrier->arrived == n || barrier->released; });
       });
     std::unique_lock lock(barrier->mutex);
     const bool all = barrier->cv.wait_for(lock, std::chrono::seconds(30), [&] { return barrier->arrived == n; });

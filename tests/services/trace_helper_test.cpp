@@ -71,7 +71,8 @@ TEST_F(TraceHelperTest, TracesOfTheFirstThreeSecondsWaitForTheFirstTraceAfterThe
   const auto& record = batch["traces"][1];
   std::vector<std::string> keys;
   for (const auto& [key, value] : record.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"create_time", "trace_type", "user_type", "user_id", "tags", "msg", "att"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"create_time", "trace_type", "user_type", "user_id", "tags", "msg", "att"}));
   EXPECT_EQ(record["tags"], "help");
   EXPECT_EQ(record["msg"], R"({"n":1})");
   EXPECT_EQ(record["trace_type"], 0);
@@ -154,8 +155,8 @@ TEST_F(TraceHelperTest, PendingRecordsSurviveACrashInTheJournalAndAreCappedOffli
   const size_t kept = TraceHelper::kMaxPendingRecords * 9 / 10;
   ASSERT_EQ(pending.size(), kept + 2);
   EXPECT_EQ(pending.front().tags, std::to_string(TraceHelper::kMaxPendingRecords + 1 - kept));
-  EXPECT_TRUE(LogSink().Contains(
-      fmt::format("    Trace Warning: dropped the {} oldest pending records", TraceHelper::kMaxPendingRecords + 1 - kept)));
+  EXPECT_TRUE(LogSink().Contains(fmt::format("    Trace Warning: dropped the {} oldest pending records",
+                                             TraceHelper::kMaxPendingRecords + 1 - kept)));
   TraceHelper::ResetForTests();
   EXPECT_EQ(TraceHelper::PendingRecords().size(), kept + 2);
 }
@@ -194,7 +195,7 @@ TEST_F(TraceHelperTest, ClassTimingMisuseWarnsAndRecordsAsTheRulesSay) {
   EXPECT_TRUE(LogSink().Contains("    Trace Warning: EnterPlayTogether in wrong state"));
   TraceHelper::TraceCECRA(2);  // a jump: class_out (ending play-together first), then page_cecra
   EXPECT_EQ(Tags(), (std::vector<std::string>{"page_cecra", "class_enter", "class_enter", "play_together",
-                                               "exit_play_together", "class_out", "page_cecra"}));
+                                              "exit_play_together", "class_out", "page_cecra"}));
   EXPECT_EQ(TraceHelper::PendingRecords().back().msg, R"({"classid":"y","type":2})");
   TraceHelper::ExitPlayTogether();
   EXPECT_TRUE(LogSink().Contains("    Trace Warning: ExitPlayTogether in wrong state"));
@@ -289,8 +290,8 @@ TEST_F(TraceHelperTest, NoTokenCredentialOrRequestBodyReachesTheLog) {
   PassSeconds(3.125);
   TraceHelper::Flush();
   ASSERT_EQ(NewUploads().size(), 1u);
-  const std::vector<std::string> secrets{first_token, first_session, second_token, second_session,
-                                         "\"session_token\"", "\"token\"", "\"data\":", "\"traces\""};
+  const std::vector<std::string> secrets{first_token,         first_session, second_token, second_session,
+                                         "\"session_token\"", "\"token\"",   "\"data\":",  "\"traces\""};
   for (const auto& entry : LogSink().Entries())
     for (const auto& secret : secrets) EXPECT_EQ(entry.text.find(secret), std::string::npos) << entry.text;
 }
@@ -323,13 +324,13 @@ TEST(CommunicationAppToAndroidTest, EachCallNamesItsHostMethodWithItsArgumentsAn
                                {"OnEventOneParameterAndJson", {A(std::string("help")), A(json)}},
                                {"OnEventValue", {A(std::string("count")), A(json), A(int32_t{3})}},
                            }));
-  EXPECT_EQ(engine.log().Lines(LogLevel::Info),
-            (std::vector<std::string>{"调用Android登录接口---------------- 42", "调用Android登出接口----------------",
-                                      "调用Android开始关卡接口---------------- class_01_02",
-                                      "调用Android失败关卡接口---------------- class_01_02",
-                                      "调用Android一个参数和Json的接口----------------event:help",
-                                      "key:timestamp  value:2026-01-01T00:00:00Z", "key:name  value:拼音",
-                                      "key:empty  value:", "调用Android计数接口----------------"}));
+  EXPECT_EQ(
+      engine.log().Lines(LogLevel::Info),
+      (std::vector<std::string>{
+          "调用Android登录接口---------------- 42", "调用Android登出接口----------------",
+          "调用Android开始关卡接口---------------- class_01_02", "调用Android失败关卡接口---------------- class_01_02",
+          "调用Android一个参数和Json的接口----------------event:help", "key:timestamp  value:2026-01-01T00:00:00Z",
+          "key:name  value:拼音", "key:empty  value:", "调用Android计数接口----------------"}));
   host->FailWith("no host");
   EXPECT_THROW(CommunicationAppToAndroid::HideView(), platform::host::HostError);
   platform::host::Host::SetBridge(nullptr);

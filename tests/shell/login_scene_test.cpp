@@ -251,7 +251,9 @@ TEST_F(LoginScene, AFailedQrCodeRequestShowsTheBackendsTextAndAsksNothingMore) {
     Scene()->login->on_click.Invoke(*Scene()->login);
     GameObject* indicator = Scene()->message->gameObject().GetChild(0);
     ASSERT_TRUE(WaitFor([&] { return !indicator->ActiveSelf() && !Scene()->message->GetText().empty(); })) << AllLog();
-    if (row.shown) { EXPECT_NE(Scene()->message->GetText().find(row.shown), std::string::npos); }
+    if (row.shown) {
+      EXPECT_NE(Scene()->message->GetText().find(row.shown), std::string::npos);
+    }
     h.RunFrames(kFps * 5);
     WaitFor([] { return false; }, 0.3);
     EXPECT_EQ(Requests("/qev/v1/get_wxpublic_code_result"), polls) << "no poll without a session";

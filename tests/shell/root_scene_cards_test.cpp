@@ -103,7 +103,9 @@ TEST(CourseTables, TheSampleCourseHasTwentyOneUnitsWithAPlayablePartListEach) {
                              : review    ? SelectionScene::kUnitReview
                                          : SelectionScene::kTeachingUnit)
         << i;
-    if (review) { EXPECT_TRUE(units[i].items.size() == 2 || units[i].items.size() == 3) << i; }
+    if (review) {
+      EXPECT_TRUE(units[i].items.size() == 2 || units[i].items.size() == 3) << i;
+    }
     const auto& parts = (*Navigator::LessonInfo)[i];
     if (units[i].type == SelectionScene::kTeachingUnit) EXPECT_TRUE(parts.size() >= 3 && parts.size() <= 5) << i;
     else EXPECT_EQ(parts.size(), 2u) << i;

@@ -209,7 +209,9 @@ TEST_F(Selection, RestMinutesAreStoredAndTracedFromTheSecondChangeOfAVisit) {
     Store().DeleteKey("tr");
     if (c.stored) Store().SetInt("tr", *c.stored);
     Visit();
-    if (c.stored == 60) { EXPECT_EQ(List()->Value(), 2) << c.what; }
+    if (c.stored == 60) {
+      EXPECT_EQ(List()->Value(), 2) << c.what;
+    }
     MarkTraces();
     for (size_t i = 0; i < c.choices.size(); ++i) {
       List()->SetValue(c.choices[i]);

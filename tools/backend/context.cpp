@@ -20,8 +20,7 @@ std::string Context::Md5Of(const std::string& asset, const std::filesystem::path
   {
     std::lock_guard lock(mutex);
     auto it = digests_.find(asset);
-    if (it != digests_.end() && it->second.size == size && it->second.written == written)
-      return it->second.md5;
+    if (it != digests_.end() && it->second.size == size && it->second.written == written) return it->second.md5;
   }
   const std::string md5 = platform::codec::Md5HexOfFile(file);
   std::lock_guard lock(mutex);

@@ -22,8 +22,7 @@ namespace backend {
 
 // Seconds since the Unix epoch, the time of the store's records.
 inline int64_t UnixNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 struct Context {

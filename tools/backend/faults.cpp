@@ -45,10 +45,8 @@ Fault FaultFromFlag(const std::string& flag) {
     const auto eq = item.find('=');
     const std::string key = item.substr(0, eq);
     const std::string value = eq == std::string::npos ? "true" : item.substr(eq + 1);
-    if (value == "true" || value == "false")
-      json[key] = value == "true";
-    else
-      try {
+    if (value == "true" || value == "false") json[key] = value == "true";
+    else try {
         json[key] = std::stoll(value);
       } catch (const std::exception&) {
         throw std::invalid_argument("bad fault value: " + item);

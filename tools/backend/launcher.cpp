@@ -30,12 +30,18 @@ Launcher::Launcher(LaunchOptions options) : options_(std::move(options)), admin_
 
   const auto certs = CertificateFolder();
   std::vector<std::string> args = {QEV_BACKEND_BINARY,
-                                   "--port", "0",
-                                   "--cert", (certs / (options_.certificate + ".pem")).string(),
-                                   "--key", (certs / (options_.certificate + ".key")).string(),
-                                   "--data", (temp_ / "data").string(),
-                                   "--assets", assets_.string(),
-                                   "--sms-code", options_.sms_code};
+                                   "--port",
+                                   "0",
+                                   "--cert",
+                                   (certs / (options_.certificate + ".pem")).string(),
+                                   "--key",
+                                   (certs / (options_.certificate + ".key")).string(),
+                                   "--data",
+                                   (temp_ / "data").string(),
+                                   "--assets",
+                                   assets_.string(),
+                                   "--sms-code",
+                                   options_.sms_code};
   args.insert(args.end(), options_.extra_arguments.begin(), options_.extra_arguments.end());
   try {
     process_ = std::make_unique<platform::ChildProcess>(
@@ -98,9 +104,7 @@ std::string Launcher::Uploads() { return Admin("GET", "/admin/uploads", ""); }
 void Launcher::SetNotice(const std::string& text) { Admin("POST", "/admin/notice", text); }
 std::string Launcher::Requests() { return Admin("GET", "/admin/requests", ""); }
 std::string Launcher::WaitingQrSessions() { return Admin("GET", "/admin/qr_sessions", ""); }
-void Launcher::ConfirmQrLogin(const std::string& session) {
-  Admin("POST", "/qr/confirm?session=" + session, "");
-}
+void Launcher::ConfirmQrLogin(const std::string& session) { Admin("POST", "/qr/confirm?session=" + session, ""); }
 
 std::optional<std::string> Launcher::KeyData(int account_id, const std::string& key) {
   const std::string path =

@@ -43,7 +43,7 @@ class Launcher {
   std::string Requests();
   void ConfirmQrLogin(const std::string& session);
   void SetNotice(const std::string& text);  // what check_new answers from now on
-  std::string WaitingQrSessions();  // JSON array of the sessions not confirmed yet, oldest first
+  std::string WaitingQrSessions();          // JSON array of the sessions not confirmed yet, oldest first
   // The per-user values, as the backend holds them: tests seed them and read back what the client stored.
   std::optional<std::string> KeyData(int account_id, const std::string& key);  // nullopt: none stored
   void SetKeyData(int account_id, const std::string& key, const std::string& data);

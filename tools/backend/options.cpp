@@ -52,12 +52,9 @@ Options ParseOptions(int argc, char** argv) {
     if (!arg.starts_with("--") || i + 1 >= argc) throw std::invalid_argument("expected --name value, got " + arg);
     const std::string name = arg.substr(2);
     const std::string value = argv[++i];
-    if (name == "fault")
-      faults.push_back(value);
-    else if (name == "config")
-      config = value;
-    else
-      values[name] = value;
+    if (name == "fault") faults.push_back(value);
+    else if (name == "config") config = value;
+    else values[name] = value;
   }
   if (!config.empty())
     for (const auto& [name, value] : ReadConfig(config)) values.emplace(name, value);  // the command line wins
@@ -77,7 +74,8 @@ Options ParseOptions(int argc, char** argv) {
   }
   for (const auto& flag : faults) options.faults.push_back(FaultFromFlag(flag));
   if (const char* key = std::getenv("QEV_BACKEND_ADMIN_KEY")) options.admin_key = key;
-  if (options.cert_file.empty() || options.key_file.empty()) throw std::invalid_argument("--cert and --key are required");
+  if (options.cert_file.empty() || options.key_file.empty())
+    throw std::invalid_argument("--cert and --key are required");
   if (options.data_folder.empty()) throw std::invalid_argument("--data is required");
   if (options.asset_folder.empty()) throw std::invalid_argument("--assets is required");
   if (!IsLoopbackHost(options.host)) throw std::invalid_argument("--host must be a loopback address");

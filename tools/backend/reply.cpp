@@ -13,18 +13,12 @@ constexpr size_t kPieceBytes = 64 << 10;
 
 }  // namespace
 
-Reply JsonReply(int status, const json& j) {
-  return {status, "application/json; charset=utf-8", j.dump()};
-}
-Reply TextReply(int status, std::string text) {
-  return {status, "text/plain; charset=utf-8", std::move(text)};
-}
-Reply Error(int status, const std::string& message) {
-  return JsonReply(status, {{"message", message}});
-}
+Reply JsonReply(int status, const json& j) { return {status, "application/json; charset=utf-8", j.dump()}; }
+Reply TextReply(int status, std::string text) { return {status, "text/plain; charset=utf-8", std::move(text)}; }
+Reply Error(int status, const std::string& message) { return JsonReply(status, {{"message", message}}); }
 
-void SetBody(Context& ctx, httplib::Response& res, uint64_t length, const std::string& content_type,
-             ReadBody read, const std::optional<Fault>& fault) {
+void SetBody(Context& ctx, httplib::Response& res, uint64_t length, const std::string& content_type, ReadBody read,
+             const std::optional<Fault>& fault) {
   const Fault shape = fault.value_or(Fault{});
   auto stalled = std::make_shared<bool>(false);
   auto write_piece = [&ctx, read, shape, stalled, length](uint64_t offset, httplib::DataSink& sink) {
@@ -47,23 +41,21 @@ void SetBody(Context& ctx, httplib::Response& res, uint64_t length, const std::s
     // httplib's content provider never ends a reply of length 0: an empty body is plain content.
     res.set_content("", content_type);
   } else if (shape.no_length) {
-    res.set_chunked_content_provider(content_type,
-                                     [write_piece, length](size_t offset, httplib::DataSink& sink) {
-                                       if (offset >= length) {
-                                         sink.done();
-                                         return true;
-                                       }
-                                       return write_piece(offset, sink);
-                                     });
+    res.set_chunked_content_provider(content_type, [write_piece, length](size_t offset, httplib::DataSink& sink) {
+      if (offset >= length) {
+        sink.done();
+        return true;
+      }
+      return write_piece(offset, sink);
+    });
   } else {
-    res.set_content_provider(
-        length, content_type,
-        [write_piece](size_t offset, size_t, httplib::DataSink& sink) { return write_piece(offset, sink); });
+    res.set_content_provider(length, content_type, [write_piece](size_t offset, size_t, httplib::DataSink& sink) {
+      return write_piece(offset, sink);
+    });
   }
 }
 
-void Send(Context& ctx, httplib::Response& res, Reply reply, const std::optional<Fault>& fault,
-          bool default_bom) {
+void Send(Context& ctx, httplib::Response& res, Reply reply, const std::optional<Fault>& fault, bool default_bom) {
   if (fault && fault->status) reply = TextReply(*fault->status, "injected fault");
   if (fault && fault->delay_ms > 0 && !ctx.Sleep(fault->delay_ms)) return;
   const bool bom = fault && fault->bom ? *fault->bom : default_bom;

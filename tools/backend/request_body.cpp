@@ -9,8 +9,7 @@ namespace backend {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr std::array<std::string_view, 4> kSecretFields = {"token", "session_token", "session",
-                                                           "verify_code"};
+constexpr std::array<std::string_view, 4> kSecretFields = {"token", "session_token", "session", "verify_code"};
 
 // The deepest nesting of arrays and objects in a JSON text, strings skipped; malformed text is the parser's
 // business.
@@ -19,12 +18,9 @@ size_t NestingDepth(std::string_view text) {
   bool in_string = false, escaped = false;
   for (const char c : text) {
     if (in_string) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        in_string = false;
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
@@ -67,8 +63,7 @@ std::optional<int> IntField(const json& j, const char* key) {
   }
   if (v.is_string()) {
     const auto s = v.get<std::string>();
-    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
-      return std::nullopt;
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     return std::stoi(s);
   }
   return std::nullopt;
@@ -83,8 +78,7 @@ const char* MissingText(const json& j, std::initializer_list<const char*> keys) 
 json MaskSecrets(json j) {
   if (j.is_object()) {
     for (auto it = j.begin(); it != j.end(); ++it) {
-      const bool secret =
-          std::find(kSecretFields.begin(), kSecretFields.end(), it.key()) != kSecretFields.end();
+      const bool secret = std::find(kSecretFields.begin(), kSecretFields.end(), it.key()) != kSecretFields.end();
       it.value() = secret && it.value().is_string() ? json("***") : MaskSecrets(std::move(it.value()));
     }
   } else if (j.is_array()) {

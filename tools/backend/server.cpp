@@ -27,10 +27,8 @@ bool IsQrPath(const std::string& path) {
 std::string EscapeControls(const std::string& text) {
   std::string out;
   for (const unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F || c == '\\')
-      out += fmt::format("\\x{:02X}", c);
-    else
-      out.push_back(static_cast<char>(c));
+    if (c < 0x20 || c == 0x7F || c == '\\') out += fmt::format("\\x{:02X}", c);
+    else out.push_back(static_cast<char>(c));
   }
   return out;
 }
@@ -50,56 +48,44 @@ bool IsLoopbackHost(const std::string& host) {
 }
 
 Server::Server(Options options) : options_(std::move(options)) {
-  if (!IsLoopbackHost(options_.host))
-    throw std::runtime_error("the backend listens on loopback addresses only");
+  if (!IsLoopbackHost(options_.host)) throw std::runtime_error("the backend listens on loopback addresses only");
   std::filesystem::create_directories(options_.data_folder);
-  server_ = std::make_unique<httplib::SSLServer>(options_.cert_file.string().c_str(),
-                                                 options_.key_file.string().c_str());
+  server_ =
+      std::make_unique<httplib::SSLServer>(options_.cert_file.string().c_str(), options_.key_file.string().c_str());
   if (!server_->is_valid())
-    throw std::runtime_error(fmt::format("cannot use the certificate {} and key {}",
-                                         options_.cert_file.string(), options_.key_file.string()));
+    throw std::runtime_error(fmt::format("cannot use the certificate {} and key {}", options_.cert_file.string(),
+                                         options_.key_file.string()));
   context_ = std::make_unique<Context>(options_);
   Log();
-  server_->set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
-        try {
-          std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-          std::fprintf(stderr, "backend error: %s\n", EscapeControls(e.what()).c_str());
-        } catch (...) {
-        }
-        res.status = 500;
-        res.set_content("internal error", "text/plain");
-      });
+  server_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "backend error: %s\n", EscapeControls(e.what()).c_str());
+    } catch (...) {
+    }
+    res.status = 500;
+    res.set_content("internal error", "text/plain");
+  });
   server_->set_payload_max_length(16u << 20);
   Router router(*server_, *context_);
   for (const auto add_group : kRouteGroups) add_group(router);
 }
 
-Server::~Server() {
-  Stop();
-}
+Server::~Server() { Stop(); }
 
 int Server::Bind() {
   int port = options_.port;
-  if (port == 0)
-    port = server_->bind_to_any_port(options_.host);
-  else if (!server_->bind_to_port(options_.host, port))
-    port = -1;
-  if (port <= 0)
-    throw std::runtime_error(fmt::format("cannot listen on {}:{}", options_.host, options_.port));
-  const std::string host =
-      options_.host.find(':') != std::string::npos ? "[" + options_.host + "]" : options_.host;
+  if (port == 0) port = server_->bind_to_any_port(options_.host);
+  else if (!server_->bind_to_port(options_.host, port)) port = -1;
+  if (port <= 0) throw std::runtime_error(fmt::format("cannot listen on {}:{}", options_.host, options_.port));
+  const std::string host = options_.host.find(':') != std::string::npos ? "[" + options_.host + "]" : options_.host;
   context_->base_url = fmt::format("https://{}:{}", host, port);
   return port;
 }
 
-void Server::Run() {
-  server_->listen_after_bind();
-}
-bool Server::Running() const {
-  return server_->is_running();
-}
+void Server::Run() { server_->listen_after_bind(); }
+bool Server::Running() const { return server_->is_running(); }
 
 void Server::Stop() {
   if (!context_) return;
@@ -120,14 +106,14 @@ void Server::Log() {
     std::fflush(stdout);
     if (req.path.starts_with("/admin/")) return;
     const auto body = ReadJsonBody(req.body);
-    ctx.Record({{"method", req.method},
-                {"path", req.path},
-                {"range", req.get_header_value("Range")},
-                {"content_type",
-                 req.has_header("Content-Type") ? json(req.get_header_value("Content-Type")) : json(nullptr)},
-                {"body_bytes", req.body.size()},
-                {"body", body.object && !req.body.empty() ? MaskSecrets(*body.object) : json(nullptr)},
-                {"status", res.status}});
+    ctx.Record(
+        {{"method", req.method},
+         {"path", req.path},
+         {"range", req.get_header_value("Range")},
+         {"content_type", req.has_header("Content-Type") ? json(req.get_header_value("Content-Type")) : json(nullptr)},
+         {"body_bytes", req.body.size()},
+         {"body", body.object && !req.body.empty() ? MaskSecrets(*body.object) : json(nullptr)},
+         {"status", res.status}});
   });
 }
 

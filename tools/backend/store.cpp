@@ -180,8 +180,9 @@ int Store::AccountForPhone(const std::string& phone) {
   }
   const int account = CreateAccount();
   std::lock_guard lock(mutex_);
-  Statement(db_, "INSERT INTO phones (phone, account_id) VALUES (?, ?) "
-                 "ON CONFLICT(phone) DO UPDATE SET account_id = excluded.account_id")
+  Statement(db_,
+            "INSERT INTO phones (phone, account_id) VALUES (?, ?) "
+            "ON CONFLICT(phone) DO UPDATE SET account_id = excluded.account_id")
       .Bind(1, phone)
       .Bind(2, account)
       .Step();
@@ -190,8 +191,9 @@ int Store::AccountForPhone(const std::string& phone) {
 
 void Store::RecordCodeRequest(const std::string& phone, int64_t now) {
   std::lock_guard lock(mutex_);
-  Statement(db_, "INSERT INTO phones (phone, last_code_request) VALUES (?, ?) "
-                 "ON CONFLICT(phone) DO UPDATE SET last_code_request = excluded.last_code_request")
+  Statement(db_,
+            "INSERT INTO phones (phone, last_code_request) VALUES (?, ?) "
+            "ON CONFLICT(phone) DO UPDATE SET last_code_request = excluded.last_code_request")
       .Bind(1, phone)
       .Bind(2, now)
       .Step();

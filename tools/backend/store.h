@@ -61,7 +61,7 @@ class Store {
   sqlite3* db_ = nullptr;
 };
 
-std::string RandomToken();                     // 48 hexadecimal digits from the system's random source
+std::string RandomToken();  // 48 hexadecimal digits from the system's random source
 std::string Sha256Hex(const std::string& text);
 
 }  // namespace backend

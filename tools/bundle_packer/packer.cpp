@@ -91,8 +91,8 @@ bool PackFolders(const std::vector<fs::path>& folders, const fs::path& bundle, s
       zip_discard(zip);
       return false;
     }
-    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), IsCompressedMedia(name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                             9);
+    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index),
+                             IsCompressedMedia(name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
     zip_file_set_mtime(zip, static_cast<zip_uint64_t>(index), kFixedTime, 0);
   }
   if (zip_close(zip) != 0) {

@@ -55,8 +55,7 @@ void BM_TenThousandLookupsThrough22BundlePrefixes(benchmark::State& state) {
   for (int i = 0; i < 10000; ++i) {
     const int unit = i % 22;
     const std::string clip = "Audios/titleAudio/Clip_" + std::to_string(i % kEntriesPerBundle) + ".txt";
-    paths.push_back(unit == 0 ? "common/" + clip
-                              : (unit < 10 ? "PY0" : "PY") + std::to_string(unit) + "/" + clip);
+    paths.push_back(unit == 0 ? "common/" + clip : (unit < 10 ? "PY0" : "PY") + std::to_string(unit) + "/" + clip);
   }
   for (const std::string& p : paths) LoadByPath(filters, p);  // first loads decode; the run measures lookups
   for (auto _ : state) {

@@ -37,8 +37,8 @@ backend::Launcher& Backend() {
 std::string BundleUrl() { return Backend().BaseUrl() + "/files/bundle.ab"; }
 
 void BM_DownloadPlatformClient(benchmark::State& state) {
-  const platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(),
-                                          .response_timeout_ms = 5000, .idle_timeout_ms = 5000});
+  const platform::net::HttpClient client(
+      {.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000, .idle_timeout_ms = 5000});
   const std::string url = BundleUrl();
   for (auto _ : state) {
     auto response = client.Send({.url = url, .method = "GET", .content_type = {}, .body = {}, .range_from = 0});

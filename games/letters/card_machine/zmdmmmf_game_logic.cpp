@@ -21,11 +21,11 @@ namespace QEV_ZNDMMMF_1_0 {
 
 using games::letters::LengthOf;
 using games::letters::SetActive;
+using PinyinDB_1_0::PinyinDB;
 using platform::Button;
 using platform::GameObject;
 using platform::Handle;
 using platform::Vec3;
-using PinyinDB_1_0::PinyinDB;
 
 namespace {
 constexpr const char* kGame = "card machine";
@@ -143,8 +143,10 @@ void ZMDMMMF_GameLogic::SetAnswerAreaType() {
     case AnswerType::Three:
       num_AnimType = platform::Random::Global().UniformInt(1, 2);
       if (num_AnimType == 2) {
-        middleLetter = list_MiddleLetter[platform::Random::Global().UniformInt(0, static_cast<int>(list_MiddleLetter.size()) - 1)];
-        if (GameObject* holder = answerTypeArr[2]->GetChild(3)) games::letters::SetTextIn(holder->GetChild(0), middleLetter);
+        middleLetter =
+            list_MiddleLetter[platform::Random::Global().UniformInt(0, static_cast<int>(list_MiddleLetter.size()) - 1)];
+        if (GameObject* holder = answerTypeArr[2]->GetChild(3))
+          games::letters::SetTextIn(holder->GetChild(0), middleLetter);
       }
       break;
     case AnswerType::Two: num_AnimType = 1; break;
@@ -312,7 +314,8 @@ std::vector<int> ZMDMMMF_GameLogic::WheelTones(const std::string& base) const {
     const std::optional<PinyinDB_1_0::Pinyin> p = PinyinDB::ParsePinyin(key);
     // A key the parser rejects, or one without a tone digit, says nothing about the wheel.
     if (!p || p->tone.size() != 1 || p->tone[0] < '1' || p->tone[0] > '4') continue;
-    if (p->initial + p->medial_show + p->final_show == base && letter.name_Pic.empty()) excluded[p->tone[0] - '1'] = true;
+    if (p->initial + p->medial_show + p->final_show == base && letter.name_Pic.empty())
+      excluded[p->tone[0] - '1'] = true;
   }
   std::vector<int> tones;
   for (int i = 0; i < 4; ++i)

@@ -23,12 +23,12 @@ namespace PY_Zhuawawa_1_0 {
 using games::letters::LengthOf;
 using games::letters::SetActive;
 using games::letters::SetInteractable;
+using JsonMapper_1_0::JsonData;
 using platform::GameObject;
 using platform::Handle;
 using platform::Routine;
 using platform::Vec3;
 using platform::WaitSeconds;
-using JsonMapper_1_0::JsonData;
 
 namespace {
 
@@ -105,8 +105,8 @@ void ZWW_Controller::InitReadJson() {
     for (const char* key : kRecordKeys)
       if (std::optional<std::string> value = MemberText(record, key)) values.push_back(*value);
     if (values.size() != std::size(kRecordKeys)) {
-      platform::Log::Error(fmt::format("{}: a record of {} lacks a key or holds a value of the wrong kind; skipped",
-                                       kGame, unit_id));
+      platform::Log::Error(
+          fmt::format("{}: a record of {} lacks a key or holds a value of the wrong kind; skipped", kGame, unit_id));
       continue;
     }
     shengmu_str_list.push_back(values[0]);
@@ -235,9 +235,9 @@ void ZWW_Controller::InitView() {
   for (int k = 0; k < kChoices; ++k)
     if (GameObject* coin = Coin(k)) {
       const int index = coins[k];
-      games::letters::SetTextIn(coin, PinyinDB_1_0::PinyinDB::PinyinToUnicode(yunmu_str_list[index] +
-                                                                                yindiao_str_list[index])
-                                          .value_or(yunmu_str_list[index]));
+      games::letters::SetTextIn(coin,
+                                PinyinDB_1_0::PinyinDB::PinyinToUnicode(yunmu_str_list[index] + yindiao_str_list[index])
+                                    .value_or(yunmu_str_list[index]));
       coin->SetName(IndexText(index));
     }
   const std::vector<int> dolls = CorvixEngine::Tools::RandomOrder(xuhao_index_list_temp3);

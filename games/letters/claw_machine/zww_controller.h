@@ -60,7 +60,7 @@ class ZWW_Controller : public platform::Component {
   platform::Handle<platform::Animator> zhuashou_anim, pibbon_anim;
   platform::Handle<QEVUtils_1_0::RowMajorNavi> rowMajorNavi;
   platform::Handle<QEVUtils_1_0::MultiInputHelper> multiInputHelper;  // looked up
-  platform::Handle<platform::Button> audio_again_btn;                // looked up
+  platform::Handle<platform::Button> audio_again_btn;                 // looked up
 
   template <typename V>
   void Describe(V& v) {
@@ -146,6 +146,5 @@ class ZWW_Controller : public platform::Component {
   bool ended_ = false;
   games::letters::ClickListener replay_listener_;
 };
-
 
 }  // namespace PY_Zhuawawa_1_0

@@ -64,7 +64,8 @@ void MJK_Gold::SetIDName(const std::string& _name) {
   GameObject* looks = gameObject().GetChild(0);
   if (!looks || looks->ChildCount() == 0) return;
   looks->GetChild(0)->SetActive(false);
-  const int k = platform::Random::Global().UniformInt(0, static_cast<int>(std::min<size_t>(5, looks->ChildCount())) - 1);
+  const int k =
+      platform::Random::Global().UniformInt(0, static_cast<int>(std::min<size_t>(5, looks->ChildCount())) - 1);
   looks->GetChild(k)->SetActive(true);
 }
 
@@ -153,7 +154,8 @@ std::string WJK_GameLogic::DataProblem() const {
   if (m_ZSTips.size() < static_cast<size_t>(m_TarCount)) return "fewer progress marks than rounds";
   if (GoldPoss.empty()) return "no nugget layout";
   for (const auto& layout : GoldPoss)
-    if (!layout || layout->ChildCount() < static_cast<size_t>(kNuggets)) return "a nugget layout of fewer than five markers";
+    if (!layout || layout->ChildCount() < static_cast<size_t>(kNuggets))
+      return "a nugget layout of fewer than five markers";
   return "";
 }
 
@@ -191,7 +193,8 @@ void WJK_GameLogic::SetTarget() {
   m_TargetPYs = Split(m_TargetPYstring);
   m_TargetAudioClips.clear();
   for (const std::string& name : Split(m_TargetAustring))
-    m_TargetAudioClips.push_back(CorvixEngine::Tools::LoadResourceByPath<platform::AudioClip>(m_AuPath + name + ".mp3"));
+    m_TargetAudioClips.push_back(
+        CorvixEngine::Tools::LoadResourceByPath<platform::AudioClip>(m_AuPath + name + ".mp3"));
   m_TarKU_SM.clear();
   m_TarKu_YM.clear();
   for (const std::string& answer : m_TargetBs) (EstIsShengmu(answer) ? m_TarKU_SM : m_TarKu_YM).push_back(answer);
@@ -205,7 +208,7 @@ void WJK_GameLogic::SetTarget() {
 }
 
 bool WJK_GameLogic::EstIsShengmu(const std::optional<std::string>& _Zimu) {
-  static const std::vector<std::string> kInitials{"b", "p", "m", "f", "d", "t",  "n",  "l",  "g", "k", "h", "j",
+  static const std::vector<std::string> kInitials{"b", "p", "m",  "f",  "d",  "t", "n", "l", "g", "k", "h", "j",
                                                   "q", "x", "zh", "ch", "sh", "r", "z", "c", "s", "y", "w"};
   if (!_Zimu || _Zimu->empty() || *_Zimu == " ") return true;
   return std::find(kInitials.begin(), kInitials.end(), *_Zimu) != kInitials.end();

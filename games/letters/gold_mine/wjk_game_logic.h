@@ -109,8 +109,8 @@ class WJK_GameLogic : public platform::Component {
   std::vector<platform::Handle<platform::GameObject>> m_ZSTips;
   platform::Handle<platform::AudioSource> m_Audio;
   std::vector<std::string> m_AddSMKu{"b", "p", "m", "f", "d", "t", "n", "l"};
-  std::vector<std::string> m_AddYMKu{"ā",  "á",  "ǎ",  "ō",  "ó",  "ǒ",  "ò",  "ē",  "é",  "ě",  "è",  "ī",  "í",
-                                     "ǐ",  "ì",  "ū",  "ú",  "ǔ",  "ù",  "üē", "üé", "üě", "üè", "āo", "áo", "ǎo"};
+  std::vector<std::string> m_AddYMKu{"ā", "á", "ǎ", "ō", "ó", "ǒ", "ò",  "ē",  "é",  "ě",  "è",  "ī",  "í",
+                                     "ǐ", "ì", "ū", "ú", "ǔ", "ù", "üē", "üé", "üě", "üè", "āo", "áo", "ǎo"};
   int m_TarCount = 6;
   std::vector<platform::Handle<MJK_Gold>> m_Golds;
   std::vector<int> m_TarIndexs;

@@ -31,10 +31,12 @@ constexpr Color kWhite{1, 1, 1, 1};
 void PYZT_Clip::Awake() {
   if (GameObject* picture = gameObject().GetChild(0)) {
     m_Zimu = picture->SelfHandle();
-    if (auto* graphic = picture->GetComponent<platform::Graphic>()) m_ZimuRender = graphic->HandleAs<platform::Graphic>();
+    if (auto* graphic = picture->GetComponent<platform::Graphic>())
+      m_ZimuRender = graphic->HandleAs<platform::Graphic>();
   }
   if (GameObject* anim = gameObject().GetChild(1))
-    if (auto* animator = anim->GetComponent<platform::Animator>()) m_ZimuAnima = animator->HandleAs<platform::Animator>();
+    if (auto* animator = anim->GetComponent<platform::Animator>())
+      m_ZimuAnima = animator->HandleAs<platform::Animator>();
 }
 
 void PYZT_Clip::DoPlayAniam() {
@@ -121,8 +123,8 @@ std::string PYZT_GameLogic::DataProblem() const {
   if (m_Au_Zimus.size() < n || m_Au_ZimuTars.size() < n || m_Au_ZimuExplains.size() < n)
     return "fewer voices than letter buttons";
   const int panel = PanelFor(n);
-  GameObject* buttons = panel < static_cast<int>(m_ButPanels.size()) && m_ButPanels[panel] ? m_ButPanels[panel]->GetChild(1)
-                                                                                          : nullptr;
+  GameObject* buttons =
+      panel < static_cast<int>(m_ButPanels.size()) && m_ButPanels[panel] ? m_ButPanels[panel]->GetChild(1) : nullptr;
   if (!buttons || buttons->ChildCount() < n) return fmt::format("no panel with {} buttons", n);
   if (m_ZimuClips.empty()) return "no hidden letters";
   for (const auto& clip : m_ZimuClips)
@@ -246,7 +248,8 @@ void PYZT_GameLogic::ShowTarget() {
   PYZT_Clip* letter = GetNowZimuClip();
   const int k = GetNowZimuNameIndex();
   SetActive(m_SelectTip.Get(), true);
-  if (m_RowMajorNavi && !m_RowMajorNavi->_targets.empty()) m_RowMajorNavi->SetPos(m_RowMajorNavi->_targets.front().Get());
+  if (m_RowMajorNavi && !m_RowMajorNavi->_targets.empty())
+    m_RowMajorNavi->SetPos(m_RowMajorNavi->_targets.front().Get());
   SelectTipAnima();
   if (m_SelectTip) m_SelectTip->SetPosition(letter->gameObject().Position());
   if (m_ErrorCount != 0) {

@@ -122,7 +122,8 @@ void PQ_GameLogic::SetGBNumber(float num) {
 void PQ_GameLogic::ShowOneObstacle(GameObject* tile) {
   GameObject* obstacles = tile ? tile->GetChild(0) : nullptr;
   if (!obstacles || obstacles->ChildCount() == 0) return;
-  const int k = platform::Random::Global().UniformInt(0, static_cast<int>(std::min<size_t>(3, obstacles->ChildCount())) - 1);
+  const int k =
+      platform::Random::Global().UniformInt(0, static_cast<int>(std::min<size_t>(3, obstacles->ChildCount())) - 1);
   obstacles->GetChild(k)->SetActive(true);
 }
 
@@ -172,8 +173,8 @@ void PQ_GameLogic::OnSubject() {
 std::shared_ptr<platform::AudioClip> PQ_GameLogic::GetAudioClip(const std::string& letter) {
   const auto at = std::find(list_Letter.begin(), list_Letter.end(), letter);
   const std::string name = at == list_Letter.end() ? "" : list_Audio[at - list_Letter.begin()];
-  auto clip = CorvixEngine::Tools::LoadResourceByPath<platform::AudioClip>(
-      fmt::format("{}/Audios/PQ/{}.mp3", m_AuPath, name));
+  auto clip =
+      CorvixEngine::Tools::LoadResourceByPath<platform::AudioClip>(fmt::format("{}/Audios/PQ/{}.mp3", m_AuPath, name));
   if (!clip) {
     platform::Log::Error("letter:" + letter);
     platform::Log::Error("音频为空，检查音频名称是否正确:" + name);

@@ -23,8 +23,8 @@ class PQ_MoveBG : public platform::Component {
   static constexpr float kWidth = 1920;
   using Delegate_ChangeLetter = platform::UiEvent<platform::GameObject&>;
   Delegate_ChangeLetter Event_ChangeLetter;  // raised once per wrap, after the tile's contents were reset
-  float speed_Move = 0;  // layout units per second
-  float number = 1;      // speed factor; 0 stops the tile
+  float speed_Move = 0;                      // layout units per second
+  float number = 1;                          // speed factor; 0 stops the tile
   platform::Vec3 pos_Start;
   template <typename V>
   void Describe(V& v) {

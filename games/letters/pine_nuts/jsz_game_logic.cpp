@@ -207,8 +207,7 @@ void JSZ_GameLogic::PB_SetState(const std::string& anim_Name) {
   if (auto* animator = pb ? pb->GetComponent<platform::Animator>() : nullptr) animator->Play(anim_Name);
 }
 
-std::shared_ptr<platform::AudioClip> JSZ_GameLogic::PlayAudio(std::shared_ptr<platform::AudioClip> clip,
-                                                                bool isLoop) {
+std::shared_ptr<platform::AudioClip> JSZ_GameLogic::PlayAudio(std::shared_ptr<platform::AudioClip> clip, bool isLoop) {
   return games::letters::PlayOn(audioSource.Get(), std::move(clip), isLoop);
 }
 

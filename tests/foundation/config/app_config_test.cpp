@@ -19,7 +19,8 @@ class AppConfigTest : public ::testing::Test {
 TEST_F(AppConfigTest, TwentyTwoFiltersCommonFirstThenTheUnits) {
   const auto filters = AppConfig::GetBundleFilters();
   ASSERT_EQ(filters.size(), 22u);
-  EXPECT_EQ(filters[0], (BundleFilter{"common/", BundleFilter::StoreType::LocalFile, "/cache/qev/QEV2/v1.0.3/common.ab"}));
+  EXPECT_EQ(filters[0],
+            (BundleFilter{"common/", BundleFilter::StoreType::LocalFile, "/cache/qev/QEV2/v1.0.3/common.ab"}));
   for (int unit = 1; unit <= 21; ++unit) {
     EXPECT_EQ(filters[unit], (BundleFilter{fmt::format("py{:02d}/", unit), BundleFilter::StoreType::LocalFile,
                                            fmt::format("/cache/qev/QEV2/v1.0.3/py{:02d}.ab", unit)}))
@@ -54,9 +55,9 @@ TEST(AppConfig, BuildValuesAndTheirTextForms) {
 }
 
 TEST(AppConfig, EveryChannelHasItsName) {
-  const char* names[] = {"Mi",        "Huan",  "DangBei",  "HuaWei", "HengXin",        "JiMi",
-                         "Zuro",      "HaiXin", "WeiLaiTV", "ChuangWei", "Apple",      "ShaFa",
-                         "MengZhuangYuan", "TMall", "FengXing", "Lenovo", "KuKai", "KangJia"};
+  const char* names[] = {"Mi",       "Huan",     "DangBei",   "HuaWei", "HengXin", "JiMi",           "Zuro",
+                         "HaiXin",   "WeiLaiTV", "ChuangWei", "Apple",  "ShaFa",   "MengZhuangYuan", "TMall",
+                         "FengXing", "Lenovo",   "KuKai",     "KangJia"};
   for (int value = 0; value < 18; ++value)
     EXPECT_EQ(platform::EnumToName(static_cast<TargetPlatform>(value)), names[value]) << value;
   EXPECT_EQ(platform::EnumToName(Target_Duan::YiDong), "YiDong");

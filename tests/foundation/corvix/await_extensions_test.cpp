@@ -95,7 +95,8 @@ TEST_F(AwaitTest, AFailingProgressReceiverFailsTheStream) {
   AudioSource* source = Source(10);
   PlayLog log;
   AwaitExtensions::WaitPlay(*source, [](float) { throw std::runtime_error("receiver broke"); })
-      .Subscribe({}, [&log](std::exception_ptr e) { log.error = e; }, [&log] { ++log.completed; });
+      .Subscribe(
+          {}, [&log](std::exception_ptr e) { log.error = e; }, [&log] { ++log.completed; });
   host_.RunFrames(1);
   ASSERT_NE(log.error, nullptr);
   EXPECT_THROW(std::rethrow_exception(log.error), std::runtime_error);

@@ -131,8 +131,10 @@ TEST_F(LoaderTest, FilterFilePrefixesAreNormalisedAndLongestFirst) {
   WriteBundle(Cache("all.ab"), {{"Other/any.txt", "all"}});
   const std::string cache = platform::Paths::CacheFolder().string();
   UseFilterFile(R"([{"prefix": "", "store_type": "LocalFile", "url": ")" + cache + R"(/all.ab"},
-                    {"prefix": "PY01", "store_type": "LocalFile", "url": ")" + cache + R"(/py01.ab"},
-                    {"prefix": "py01/Audios", "store_type": "LocalFile", "url": ")" + cache + R"(/audios.ab"}])");
+                    {"prefix": "PY01", "store_type": "LocalFile", "url": ")" +
+                cache + R"(/py01.ab"},
+                    {"prefix": "py01/Audios", "store_type": "LocalFile", "url": ")" +
+                cache + R"(/audios.ab"}])");
   EXPECT_EQ(Text("PY01/Audios/both.txt"), "audios both");
   EXPECT_TRUE(Errors().empty());
   // missing in the first matching bundle, present in a later one: one line, then the object
@@ -190,8 +192,7 @@ TEST_F(LoaderTest, UnloadingLogsTheKeysAndTheNextLoadOpensAgain) {
   auto before = Tools::LoadResourceByPath<TextAsset>("py03/a.txt");
   ASSERT_NE(before, nullptr);
   Tools::UnloadAssetBundles(true);
-  EXPECT_EQ(host_.log().Lines(LogLevel::Info),
-            Strings{"<LocalFile>" + Cache("QEV2/v1.0.3/py03.ab").string()});
+  EXPECT_EQ(host_.log().Lines(LogLevel::Info), Strings{"<LocalFile>" + Cache("QEV2/v1.0.3/py03.ab").string()});
   EXPECT_TRUE(before->IsUnloaded());
   auto after = Tools::LoadResourceByPath<TextAsset>("py03/a.txt");
   ASSERT_NE(after, nullptr);
@@ -233,7 +234,8 @@ TEST_F(LoaderTest, AStalledPackagedReadEndsInATimeOut) {
   EXPECT_FALSE(Tools::loadStreamingAsset("stalled.bin").has_value());
   release->set_value();
   ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_EQ(Errors()[0], "loadStreamingAsset failed: no answer within 50 ms, path: \"" + Packaged("stalled.bin").string() + "\"");
+  EXPECT_EQ(Errors()[0],
+            "loadStreamingAsset failed: no answer within 50 ms, path: \"" + Packaged("stalled.bin").string() + "\"");
 }
 
 class AsyncHost : public platform::Component {};

@@ -74,9 +74,8 @@ TEST_F(SingletonTest, SingletonsSurviveSceneLoadsAndLaterCopiesDestroyThemselves
   EXPECT_EQ(menu->gameObject().Name(), "menu0");
   const platform::Handle<MenuManager> kept = menu->HandleAs<MenuManager>();
 
-  engine().RegisterScene("Second", [](platform::Scene& scene) {
-    scene.CreateObject("menu0-again")->AddComponent<MenuManager>();
-  });
+  engine().RegisterScene(
+      "Second", [](platform::Scene& scene) { scene.CreateObject("menu0-again")->AddComponent<MenuManager>(); });
   engine().LoadSceneImmediate("Second");
   host_.RunFrames(2);
   ASSERT_TRUE(kept);
@@ -231,8 +230,7 @@ TEST_F(CorGlobalTest, AfterTheRegistryIsDestroyedCallsWarnAndGiveNothing) {
   host_.log().Clear();
   EXPECT_EQ(CorGlobal::getInstance<Samples::InitParams>(), nullptr);
   CorGlobal::setInstance(std::make_shared<Samples::InitParams>());
-  EXPECT_EQ(host_.log().Lines(LogLevel::Warning),
-            Strings(2, "CorGlobal is used after one has been destroyed."));
+  EXPECT_EQ(host_.log().Lines(LogLevel::Warning), Strings(2, "CorGlobal is used after one has been destroyed."));
   auto newcomer = engine().CreateObject("again")->AddComponent<CorGlobal>()->HandleAs<CorGlobal>();
   host_.RunFrames(1);
   EXPECT_FALSE(newcomer);

@@ -70,7 +70,8 @@ TEST_F(ToolsTest, ChildListsKeepSiblingOrderAndSkipChildrenWithoutTheComponent) 
 
 TEST_F(ToolsTest, ChildrenForEachPassesIndicesAndTheList) {
   Strings seen;
-  Extension::ChildrenForEach<GameObject>(*root_, [&](GameObject* o, int i) { seen.push_back(o->Name() + std::to_string(i)); });
+  Extension::ChildrenForEach<GameObject>(*root_,
+                                         [&](GameObject* o, int i) { seen.push_back(o->Name() + std::to_string(i)); });
   EXPECT_EQ(seen, (Strings{"a0", "b1", "c2", "d3", "e4"}));
   size_t sizes = 0;
   Extension::ChildrenForEach<Mark>(*root_, [&](Mark*, int, const std::vector<Mark*>& all) { sizes += all.size(); });
@@ -165,14 +166,13 @@ TEST_F(ToolsTest, DelayActionWaitsGameTime) {
 TEST_F(ToolsTest, DelayedTriggerRestartsOnlyWhenArmedUnlessForced) {
   Host* host = MakeHost();
   Strings events;
-  Tools::DelayedTrigger trigger(*host, [&] {
-    events.push_back(trigger.IsPending() ? "fired while pending" : "fired idle");
-  });
+  Tools::DelayedTrigger trigger(*host,
+                                [&] { events.push_back(trigger.IsPending() ? "fired while pending" : "fired idle"); });
   EXPECT_FALSE(trigger.ReDelay(2, false));  // idle: nothing
   EXPECT_FALSE(trigger.IsPending());
   EXPECT_FALSE(trigger.ReDelay(0.25, true));  // forced
   EXPECT_TRUE(trigger.IsPending());
-  host_.RunFrames(8);                       // 0.125 s
+  host_.RunFrames(8);                         // 0.125 s
   EXPECT_TRUE(trigger.ReDelay(0.25, false));  // armed: restarts
   host_.RunFrames(12);
   EXPECT_TRUE(events.empty());
@@ -189,10 +189,12 @@ TEST_F(ToolsTest, DelayedTriggerArmedAtConstructionAndReset) {
   EXPECT_TRUE(trigger.Cancel());
   host_.RunFrames(20);
   EXPECT_EQ(first, 0);
-  trigger.Reset(*MakeHost(), [&] { ++second; }, true, -1);  // negative: no delay beyond one frame
+  trigger.Reset(
+      *MakeHost(), [&] { ++second; }, true, -1);  // negative: no delay beyond one frame
   host_.RunFrames(1);
   EXPECT_EQ(second, 1);
-  trigger.Reset(*host, [&] { ++second; }, false, 0);
+  trigger.Reset(
+      *host, [&] { ++second; }, false, 0);
   host_.RunFrames(5);
   EXPECT_EQ(second, 1);
 }
@@ -239,9 +241,11 @@ TEST(Collections, RandomSubsetHonoursTheValidCounts) {
     size_t size;
     int valid_low, valid_high;
   };
-  for (const Row& row : std::vector<Row>{{4, 2, 2, 4, 2, 2}, {4, 1, 3, 4, 1, 3}, {6, 5, 0, 6, 5, 5}, {20, 0, 9, 10, 5, 5}}) {
+  for (const Row& row :
+       std::vector<Row>{{4, 2, 2, 4, 2, 2}, {4, 1, 3, 4, 1, 3}, {6, 5, 0, 6, 5, 5}, {20, 0, 9, 10, 5, 5}}) {
     for (int run = 0; run < 20; ++run) {
-      const std::vector<int> taken = Tools::RandomSubsetWithValidElements(all, even, row.subset, row.min_valid, row.max_valid);
+      const std::vector<int> taken =
+          Tools::RandomSubsetWithValidElements(all, even, row.subset, row.min_valid, row.max_valid);
       EXPECT_EQ(taken.size(), row.size);
       const int valid = static_cast<int>(std::count_if(taken.begin(), taken.end(), even));
       EXPECT_GE(valid, row.valid_low);

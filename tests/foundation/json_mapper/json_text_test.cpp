@@ -36,8 +36,10 @@ TEST(JsonWriter, StringEscapes) {
       {"测试", "\"\\u6D4B\\u8BD5\""},
       {"é~", "\"\\u00E9~\""},
       {"\xF0\x9F\x98\x80", "\"\\uD83D\\uDE00\""},  // one code point beyond the BMP: both surrogate halves
-      {"a\xFF" "b", "\"a\\uFFFDb\""},              // invalid UTF-8: the stated replacement
-      {"\xE6\xB5", "\"\\uFFFD\""},                 // a sequence cut short
+      {"a\xFF"
+       "b",
+       "\"a\\uFFFDb\""},                              // invalid UTF-8: the stated replacement
+      {"\xE6\xB5", "\"\\uFFFD\""},                    // a sequence cut short
       {"\xED\xA0\x80", "\"\\uFFFD\\uFFFD\\uFFFD\""},  // an encoded surrogate is no UTF-8
   };
   for (const auto& row : rows) EXPECT_EQ(Quoted(row.in), row.out) << row.in;
@@ -154,10 +156,15 @@ TEST(JsonReader, StringEscapesAndReplacements) {
       {R"("\u6D4B\u8bd5")", "测试"},
       {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
       {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},
-      {R"("\uD83Dx")", "\xEF\xBF\xBDx"},              // lone high surrogate
-      {R"("\uDE00")", "\xEF\xBF\xBD"},                // lone low surrogate
-      {R"("\uD83D\u0041")", "\xEF\xBF\xBD" "A"},      // high surrogate before a non-surrogate escape
-      {"\"a\xFF" "b\"", "a\xEF\xBF\xBD" "b"},          // invalid UTF-8 in the text
+      {R"("\uD83Dx")", "\xEF\xBF\xBDx"},  // lone high surrogate
+      {R"("\uDE00")", "\xEF\xBF\xBD"},    // lone low surrogate
+      {R"("\uD83D\u0041")",
+       "\xEF\xBF\xBD"
+       "A"},  // high surrogate before a non-surrogate escape
+      {"\"a\xFF"
+       "b\"",
+       "a\xEF\xBF\xBD"
+       "b"},  // invalid UTF-8 in the text
       {"\"测试\"", "测试"},
   };
   for (const auto& row : rows) {

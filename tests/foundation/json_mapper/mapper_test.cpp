@@ -219,8 +219,7 @@ TEST_F(MapperFaults, DeepNestingFailsWithTheMappersText) {
   for (int i = 0; i < depth; ++i) nested_objects += "{\"children\":[";
   EXPECT_EQ(ReadFailure<Node>(nested_objects).rfind("failed to parse ", 0), 0u);
   // At the limit itself the text still reads.
-  const std::string at_limit =
-      std::string(JsonMapper::kMaxDepth, '[') + std::string(JsonMapper::kMaxDepth, ']');
+  const std::string at_limit = std::string(JsonMapper::kMaxDepth, '[') + std::string(JsonMapper::kMaxDepth, ']');
   EXPECT_EQ(JsonMapper::ToJson(JsonMapper::ToObject<JsonData>(at_limit)), at_limit);
 }
 

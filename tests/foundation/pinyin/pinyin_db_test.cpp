@@ -13,7 +13,7 @@ struct Worked {
 
 Pinyin P(std::string initial, std::string medial, std::string medial_show, std::string final, std::string final_show,
          std::string tone) {
-  return Pinyin{std::move(initial), std::move(medial),    std::move(final),
+  return Pinyin{std::move(initial),     std::move(medial),     std::move(final),
                 std::move(medial_show), std::move(final_show), std::move(tone)};
 }
 
@@ -79,12 +79,12 @@ TEST(PinyinDB, MarkedAndPlainFormsParseAlike) {
   }
 }
 
-TEST(PinyinDB, NoTextGivesNoText) {
-  EXPECT_EQ(PinyinDB::PinyinToUnicode(std::nullopt), std::nullopt);
-}
+TEST(PinyinDB, NoTextGivesNoText) { EXPECT_EQ(PinyinDB::PinyinToUnicode(std::nullopt), std::nullopt); }
 
 TEST(PinyinDB, InvalidInputIsNoSyllable) {
-  for (const char* text : {"ZHI1", "zh", "hao0", "xyz1", "hao3x", "b\xFF" "a1"})
+  for (const char* text : {"ZHI1", "zh", "hao0", "xyz1", "hao3x",
+                           "b\xFF"
+                           "a1"})
     EXPECT_EQ(PinyinDB::PinyinToUnicode(text), std::nullopt) << text;
 }
 

@@ -111,7 +111,8 @@ TEST(LinerenderAnimation, AnEndlessRunAnnouncesEachStepAndFinishesOnce) {
       for (float percent : w.earlier[s]) EXPECT_EQ(percent, 1.0f) << "earlier strokes are complete at step " << s;
     const auto last = w.animator->Drawers().size() - 1;
     if (w.animator->Drawers()[last]->points.size() > 2) {  // a dot shows whole as soon as it shows
-      EXPECT_EQ(w.finish_frame, w.whole[last]) << "the key ends with its last stroke"; }
+      EXPECT_EQ(w.finish_frame, w.whole[last]) << "the key ends with its last stroke";
+    }
   }
 }
 
@@ -245,7 +246,9 @@ TEST(DrawLineRender, ShowsTheFractionOfItsStroke) {
     h.RunFrames(1);
     EXPECT_EQ(line->PositionCount(), c.shown);
     EXPECT_EQ(drawer->percent, c.kept);
-    if (c.shown > 0) { EXPECT_EQ(line->GetPosition(c.shown - 1).x, static_cast<float>(c.shown - 1)); }
+    if (c.shown > 0) {
+      EXPECT_EQ(line->GetPosition(c.shown - 1).x, static_cast<float>(c.shown - 1));
+    }
   }
 }
 

@@ -162,7 +162,9 @@ TEST(WritingRounds, AWholeUnitEndsWithOneNextASecondAfterTheLastBlueReplayIsSeen
     EXPECT_EQ(f.C().huihe, static_cast<int>(round));
     const Strings heard = f.Played();
     EXPECT_EQ(CountOf(heard, keys[round]), 1u) << "the letter's voice after the model";
-    if (round > 0) { EXPECT_EQ(CountOf(heard, keys[round - 1]), 2u) << "and again when its blue replay ended"; }
+    if (round > 0) {
+      EXPECT_EQ(CountOf(heard, keys[round - 1]), 2u) << "and again when its blue replay ended";
+    }
     PickAll(f, h);
     ASSERT_TRUE(h.RunUntil([&] { return f.C().isBlue; }, 200));
     ASSERT_TRUE(h.RunUntil([&] { return f.C().huihe != static_cast<int>(round); }, 2000));

@@ -109,7 +109,8 @@ TEST(StrokePickJudge, EachPressOfEveryKeyRuleLeadsToItsOutcome) {
       EXPECT_TRUE(f.C().maskPanel->ActiveSelf());
       h.RunFrames(1);  // the animator takes its trigger in the frame's animation step
       if (press.outcome == Outcome::NotAStroke) {
-        EXPECT_EQ(button->GetComponent<platform::Animator>()->CurrentStateName(), "doudong") << "the shake"; }
+        EXPECT_EQ(button->GetComponent<platform::Animator>()->CurrentStateName(), "doudong") << "the shake";
+      }
       if (press.mask > 0) {
         const double held = MaskHeldFor(f, h, press.mask + 1) + 1.0 / 64;
         EXPECT_NEAR(held, press.mask, 2.0 / 64);
@@ -121,7 +122,8 @@ TEST(StrokePickJudge, EachPressOfEveryKeyRuleLeadsToItsOutcome) {
       EXPECT_EQ(MaskHeldFor(f, h, 2.5), -1) << "no timed mask: the win sequence holds input back";
       for (platform::GameObject* other : f.C().AnswerButtons())
         if (other->ActiveSelf() && other->GetComponent<platform::Button>()->Interactable()) {
-          EXPECT_FALSE(other->GetComponent<platform::Button>()->Enabled()) << other->Name() << " still reacts"; }
+          EXPECT_FALSE(other->GetComponent<platform::Button>()->Enabled()) << other->Name() << " still reacts";
+        }
     } else {
       EXPECT_EQ(drawing, 0);
     }

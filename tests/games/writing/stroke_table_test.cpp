@@ -129,7 +129,9 @@ TEST(StrokeTable, TellingRowsAreAsTheLetterFormsHaveThem) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.key) + " stroke " + std::to_string(row.stroke));
     const StrokePath& stroke = StrokeTable().at(row.key).at(row.stroke);
-    if (row.points) { EXPECT_EQ(stroke.size(), row.points); }
+    if (row.points) {
+      EXPECT_EQ(stroke.size(), row.points);
+    }
     EXPECT_NEAR(stroke.front().x, row.first.x, 0.01);
     EXPECT_NEAR(stroke.front().y, row.first.y, 0.01);
     EXPECT_NEAR(stroke.back().x, row.last.x, 0.01);

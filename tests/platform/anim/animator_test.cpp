@@ -9,10 +9,10 @@ namespace {
 // idle (loops, 1 s) --trigger "click"--> press (0.25 s) --exit time--> idle; "open" bool: any state -> opened.
 std::shared_ptr<const AnimatorController> Claw() {
   auto c = std::make_shared<AnimatorController>();
-  c->parameters = {{"click", AnimatorParameterType::Trigger, 0}, {"open", AnimatorParameterType::Bool, 0},
+  c->parameters = {{"click", AnimatorParameterType::Trigger, 0},
+                   {"open", AnimatorParameterType::Bool, 0},
                    {"level", AnimatorParameterType::Int, 0}};
-  c->states = {{"idle", 1, 1, true}, {"press", 0.25f, 1, false}, {"opened", 0.5f, 1, false},
-               {"high", 1, 2, false}};
+  c->states = {{"idle", 1, 1, true}, {"press", 0.25f, 1, false}, {"opened", 0.5f, 1, false}, {"high", 1, 2, false}};
   c->transitions = {
       {"idle", "press", {{"click", ConditionMode::If, 0}}, false, 1},
       {"press", "idle", {}, true, 1},
@@ -122,9 +122,9 @@ TEST(Animator, ValidateNamesBrokenReferences) {
   AnimatorController c;
   c.states = {{"a", 0, 1, false}};
   c.transitions = {{"a", "b", {{"p", ConditionMode::If, 0}}, false, 1}};
-  EXPECT_EQ(c.Validate(), (std::vector<std::string>{"state \"a\" has no positive length",
-                                                    "transition to unknown state \"b\"",
-                                                    "condition on unknown parameter \"p\""}));
+  EXPECT_EQ(c.Validate(),
+            (std::vector<std::string>{"state \"a\" has no positive length", "transition to unknown state \"b\"",
+                                      "condition on unknown parameter \"p\""}));
 }
 
 TEST(Animator, AllStepOnceAFrameInHierarchyOrderAfterTheUiEventsWhateverTheirEnableOrder) {

@@ -40,7 +40,7 @@ TEST(LineRenderer, MeshHasAQuadPerSegmentWithBlendedWidthsAndColours) {
   line->BuildWorldMesh(mesh);
   ASSERT_EQ(mesh.vertices.size(), 8u);
   EXPECT_EQ(mesh.indices.size(), 12u);
-  EXPECT_FLOAT_EQ(mesh.vertices[0].position.y, -1);  // start: width 2
+  EXPECT_FLOAT_EQ(mesh.vertices[0].position.y, -1);     // start: width 2
   EXPECT_FLOAT_EQ(mesh.vertices[1].position.y, -1.5f);  // middle: width 3
   EXPECT_FLOAT_EQ(mesh.vertices[1].color.r, 0.5f);
   line->SetPositions({{0, 0, 0}});

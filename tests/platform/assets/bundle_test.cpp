@@ -14,7 +14,9 @@ namespace platform::testing {
 namespace {
 
 Bytes SampleZip() {
-  return MakeZip({{"Audios/titleAudio/Hello.txt", "hello"}, {"menu/greeting.txt", "hi", false}, {"Pictures/bad.png", "not a picture"}});
+  return MakeZip({{"Audios/titleAudio/Hello.txt", "hello"},
+                  {"menu/greeting.txt", "hi", false},
+                  {"Pictures/bad.png", "not a picture"}});
 }
 
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
@@ -30,7 +32,8 @@ TEST(AssetBundle, NamesMatchCaseFreeAndRepeatedLoadsGiveTheSameObject) {
   ASSERT_NE(exact, nullptr);
   EXPECT_EQ(exact->Text(), "hello");
   EXPECT_EQ(exact->Name(), "Hello");
-  for (const char* spelling : {"audios/titleaudio/hello.txt", "AUDIOS/TITLEAUDIO/HELLO.TXT", "Audios/TitleAudio/hello.TXT"})
+  for (const char* spelling :
+       {"audios/titleaudio/hello.txt", "AUDIOS/TITLEAUDIO/HELLO.TXT", "Audios/TitleAudio/hello.TXT"})
     EXPECT_EQ(bundle->Load<TextAsset>(spelling), exact) << spelling;
   EXPECT_EQ(bundle->Load<TextAsset>("Audios/titleAudio/Hello"), nullptr);  // the name keeps its extension
   EXPECT_EQ(bundle->Load<TextAsset>("missing.txt"), nullptr);
@@ -71,7 +74,10 @@ TEST(AssetBundle, TruncatedContainersAreRefusedCleanly) {
   const struct {
     const char* what;
     size_t keep;
-  } cases[] = {{"empty", 0}, {"first bytes only", 10}, {"half", whole.size() / 2}, {"all but the last byte", whole.size() - 1},
+  } cases[] = {{"empty", 0},
+               {"first bytes only", 10},
+               {"half", whole.size() / 2},
+               {"all but the last byte", whole.size() - 1},
                {"all but the end record", whole.size() - 22}};
   for (const auto& c : cases) {
     HeadlessEngine h;
@@ -95,8 +101,9 @@ TEST(AssetBundle, WrongEntrySizesAndDamagedDataAreRefusedCleanly) {
       {"central size larger", {{central + kCentralSize, 4000}}},
       {"both sizes larger", {{central + kCentralSize, 4000}, {local + kLocalSize, 4000}}},
       {"both sizes smaller", {{central + kCentralSize, 100}, {local + kLocalSize, 100}}},
-      {"checksum wrong", {{central + kCentralCrc, Get32(whole, central + kCentralCrc) ^ 1u},
-                          {local + kLocalCrc, Get32(whole, local + kLocalCrc) ^ 1u}}},
+      {"checksum wrong",
+       {{central + kCentralCrc, Get32(whole, central + kCentralCrc) ^ 1u},
+        {local + kLocalCrc, Get32(whole, local + kLocalCrc) ^ 1u}}},
   };
   for (const auto& c : cases) {
     HeadlessEngine h;

@@ -36,8 +36,19 @@ TEST_F(PackagedFilesTest, ReadsFilesInsideTheFolder) {
 TEST_F(PackagedFilesTest, RefusesPathsThatCouldLeaveTheFolder) {
   using namespace std::string_literals;
   const std::string attacks[] = {
-      "../secret.txt", "pages/../../secret.txt", "..", "pages/..", "a/../b", "/etc/passwd", "//etc/passwd",
-      "..\\secret.txt", "pages\\index.html", "pages/index.html\0.png"s, "\0"s, "", root_.Path().string() + "/secret.txt",
+      "../secret.txt",
+      "pages/../../secret.txt",
+      "..",
+      "pages/..",
+      "a/../b",
+      "/etc/passwd",
+      "//etc/passwd",
+      "..\\secret.txt",
+      "pages\\index.html",
+      "pages/index.html\0.png"s,
+      "\0"s,
+      "",
+      root_.Path().string() + "/secret.txt",
   };
   for (const std::string& path : attacks) {
     EXPECT_FALSE(PackagedFiles::IsAllowedPath(path)) << path;

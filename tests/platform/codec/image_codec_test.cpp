@@ -13,7 +13,8 @@ TEST(ImageCodec, PngRoundTripKeepsEveryPixel) {
   PixelImage image;
   image.width = 3;
   image.height = 2;
-  for (int i = 0; i < 6; ++i) image.rgba.insert(image.rgba.end(), {uint8_t(i * 40), uint8_t(255 - i), 7, uint8_t(i * 50)});
+  for (int i = 0; i < 6; ++i)
+    image.rgba.insert(image.rgba.end(), {uint8_t(i * 40), uint8_t(255 - i), 7, uint8_t(i * 50)});
   const auto png = EncodePng(image);
   ASSERT_FALSE(png.empty());
   const auto decoded = DecodeImage(png.data(), png.size());

@@ -24,8 +24,8 @@ TEST(Signal, ConnectAndDisconnectDuringEmitAreSafe) {
   Connection second;
   signal.Connect([&] {
     calls.push_back("first");
-    second.Disconnect();                                   // not reached in this emit
-    signal.Connect([&] { calls.push_back("added"); });     // runs from the next emit on
+    second.Disconnect();                                // not reached in this emit
+    signal.Connect([&] { calls.push_back("added"); });  // runs from the next emit on
   });
   second = signal.Connect([&] { calls.push_back("second"); });
   signal.Emit();

@@ -20,10 +20,10 @@ TEST(Utf8, RejectsOrReplacesMalformedSequences) {
     std::u32string lenient;
   };
   const Case cases[] = {
-      {"\xC0\xAF", U"\uFFFD\uFFFD"},   // overlong: C0 is never valid, AF is a stray continuation
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong: C0 is never valid, AF is a stray continuation
       {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
-      {"a\xE4\xB8", U"a\uFFFD"},       // truncated
-      {"\xF5\x80", U"\uFFFD\uFFFD"},   // beyond U+10FFFF
+      {"a\xE4\xB8", U"a\uFFFD"},                // truncated
+      {"\xF5\x80", U"\uFFFD\uFFFD"},            // beyond U+10FFFF
       {"\x80z", U"\uFFFDz"},
   };
   for (const auto& c : cases) {
@@ -53,9 +53,13 @@ TEST(Utf16, LoneSurrogatesBecomeReplacement) {
 }
 
 TEST(Base64, EncodesAndDecodesRfcVectors) {
-  const std::pair<std::string, std::string> vectors[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"}};
+  const std::pair<std::string, std::string> vectors[] = {{"", ""},
+                                                         {"f", "Zg=="},
+                                                         {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"},
+                                                         {"foob", "Zm9vYg=="},
+                                                         {"fooba", "Zm9vYmE="},
+                                                         {"foobar", "Zm9vYmFy"}};
   for (const auto& [plain, coded] : vectors) {
     EXPECT_EQ(Base64Encode(plain), coded);
     EXPECT_EQ(Base64Decode(coded), plain);

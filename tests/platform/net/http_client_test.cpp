@@ -43,16 +43,23 @@ class HttpClientTest : public ::testing::Test {
   void TearDown() override { backend_->ClearFaults(); }
 
   static HttpClient Client(int response_ms = 5000, int idle_ms = 5000) {
-    return HttpClient({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = response_ms,
+    return HttpClient({.ca_file = backend::Launcher::CaFile().string(),
+                       .response_timeout_ms = response_ms,
                        .idle_timeout_ms = idle_ms});
   }
   static std::string Url(const std::string& path) { return backend_->BaseUrl() + path; }
   static HttpRequest Post(const std::string& path, std::optional<std::string> body = std::nullopt) {
-    return {.url = Url(path), .method = "POST", .content_type = std::nullopt, .body = std::move(body),
+    return {.url = Url(path),
+            .method = "POST",
+            .content_type = std::nullopt,
+            .body = std::move(body),
             .range_from = std::nullopt};
   }
   static HttpRequest GetFile(std::optional<int64_t> from = std::nullopt) {
-    return {.url = Url("/files/bundle.ab"), .method = "GET", .content_type = std::nullopt, .body = std::nullopt,
+    return {.url = Url("/files/bundle.ab"),
+            .method = "GET",
+            .content_type = std::nullopt,
+            .body = std::nullopt,
             .range_from = from};
   }
   static void Fault(const std::string& fault_json) { backend_->SetFaults(R"({"faults":[)" + fault_json + "]}"); }
@@ -143,8 +150,11 @@ TEST_F(HttpClientTest, ReplyWithoutLengthReportsUnknownTotal) {
 }
 
 TEST_F(HttpClientTest, HeadGivesTheLengthWithoutABody) {
-  auto response = Client().Send({.url = Url("/files/bundle.ab"), .method = "HEAD", .content_type = std::nullopt,
-                                 .body = std::nullopt, .range_from = std::nullopt});
+  auto response = Client().Send({.url = Url("/files/bundle.ab"),
+                                 .method = "HEAD",
+                                 .content_type = std::nullopt,
+                                 .body = std::nullopt,
+                                 .range_from = std::nullopt});
   EXPECT_EQ(response->Status(), 200);
   EXPECT_EQ(response->ContentLength(), kFileBytes);
   EXPECT_TRUE(response->ReadAll().empty());
@@ -186,8 +196,8 @@ TEST_F(HttpClientTest, DroppedConnectionFailsTheBody) {
 }
 
 TEST_F(HttpClientTest, CertificateOfAnotherAuthorityIsRefused) {
-  HttpClient stranger({.ca_file = backend::Launcher::OtherCaFile().string(), .response_timeout_ms = 5000,
-                       .idle_timeout_ms = 5000});
+  HttpClient stranger(
+      {.ca_file = backend::Launcher::OtherCaFile().string(), .response_timeout_ms = 5000, .idle_timeout_ms = 5000});
   const auto error = Failure([&] { stranger.Send(Post("/qev/v1/check_new")); });
   EXPECT_EQ(error.Kind(), NetErrorKind::Certificate);
   EXPECT_TRUE(error.NoReply());
@@ -195,11 +205,14 @@ TEST_F(HttpClientTest, CertificateOfAnotherAuthorityIsRefused) {
 }
 
 TEST_F(HttpClientTest, CertificateForAnotherHostNameIsRefused) {
-  backend::Launcher wrong_name({.asset_folder = {}, .certificate = "wrong-name", .sms_code = "1",
-                                .extra_arguments = {}});
+  backend::Launcher wrong_name(
+      {.asset_folder = {}, .certificate = "wrong-name", .sms_code = "1", .extra_arguments = {}});
   const auto error = Failure([&] {
-    Client().Send({.url = wrong_name.BaseUrl() + "/qev/v1/check_new", .method = "POST", .content_type = {},
-                   .body = {}, .range_from = {}});
+    Client().Send({.url = wrong_name.BaseUrl() + "/qev/v1/check_new",
+                   .method = "POST",
+                   .content_type = {},
+                   .body = {},
+                   .range_from = {}});
   });
   EXPECT_EQ(error.Kind(), NetErrorKind::Certificate);
 }
@@ -214,8 +227,11 @@ TEST_F(HttpClientTest, NothingListeningIsARefusedNoReply) {
   ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
   ::close(probe);  // the port is now free and nothing listens on it
   const auto error = Failure([&] {
-    Client().Send({.url = fmt::format("https://127.0.0.1:{}/", ntohs(address.sin_port)), .method = "GET",
-                   .content_type = {}, .body = {}, .range_from = {}});
+    Client().Send({.url = fmt::format("https://127.0.0.1:{}/", ntohs(address.sin_port)),
+                   .method = "GET",
+                   .content_type = {},
+                   .body = {},
+                   .range_from = {}});
   });
   EXPECT_EQ(error.Kind(), NetErrorKind::Refused);
   EXPECT_TRUE(error.NoReply());
@@ -225,9 +241,8 @@ TEST_F(HttpClientTest, CancellationTakesEffectBeforeTheNextChunk) {
   CancellationSource source;
   auto response = Client().Send(GetFile());
   int chunks = 0;
-  const auto error = Failure([&] {
-    response->ReadEach([&](const uint8_t*, size_t) { ++chunks, source.Cancel(); }, {}, source.Token());
-  });
+  const auto error = Failure(
+      [&] { response->ReadEach([&](const uint8_t*, size_t) { ++chunks, source.Cancel(); }, {}, source.Token()); });
   EXPECT_EQ(error.Kind(), NetErrorKind::Cancelled);
   EXPECT_EQ(chunks, 1);
   SendOptions cancelled;
@@ -259,35 +274,39 @@ TEST_F(HttpClientTest, OversizedReplyFailsWithTooLarge) {
 TEST_F(HttpClientTest, AsyncFormsRunOnWorkersAndDeliverWhereAsked) {
   MainThreadDispatcher main;
   WorkerPool workers(2);
-  HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
-                     .idle_timeout_ms = 5000},
-                    &workers);
+  HttpClient client(
+      {.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000, .idle_timeout_ms = 5000},
+      &workers);
   std::unique_ptr<HttpResponse> response;
   bool delivered = false;
-  client.SendAsync(GetFile(5), {}, [&](std::unique_ptr<HttpResponse> r, std::exception_ptr error) {
-    EXPECT_TRUE(main.IsMainThread());
-    EXPECT_FALSE(error);
-    response = std::move(r);
-    delivered = true;
-  }, &main);
+  client.SendAsync(
+      GetFile(5), {},
+      [&](std::unique_ptr<HttpResponse> r, std::exception_ptr error) {
+        EXPECT_TRUE(main.IsMainThread());
+        EXPECT_FALSE(error);
+        response = std::move(r);
+        delivered = true;
+      },
+      &main);
   while (!delivered) main.Drain();
   ASSERT_TRUE(response);
   EXPECT_EQ(response->Status(), 206);
 
   std::promise<std::pair<size_t, bool>> streamed;
   auto received = std::make_shared<size_t>(0);
-  client.StreamAsync(std::move(response), [received](const uint8_t*, size_t n) { *received += n; }, {}, {},
-                     [&, received](std::exception_ptr error) {
-                       streamed.set_value({*received, workers.IsWorkerThread() && !error});
-                     });
+  client.StreamAsync(
+      std::move(response), [received](const uint8_t*, size_t n) { *received += n; }, {}, {},
+      [&, received](std::exception_ptr error) {
+        streamed.set_value({*received, workers.IsWorkerThread() && !error});
+      });
   EXPECT_EQ(streamed.get_future().get(), (std::pair<size_t, bool>{kFileBytes - 5, true}));
 
   std::promise<bool> failed;
-  client.FetchAsync({.url = Url("/qev/v1/get_wxpublic_code"), .method = "POST", .content_type = {}, .body = {},
-                     .range_from = {}},
-                    {}, [&](std::optional<HttpReply> reply, std::exception_ptr error) {
-                      failed.set_value(reply && reply->status == 200 && !error);
-                    });
+  client.FetchAsync(
+      {.url = Url("/qev/v1/get_wxpublic_code"), .method = "POST", .content_type = {}, .body = {}, .range_from = {}}, {},
+      [&](std::optional<HttpReply> reply, std::exception_ptr error) {
+        failed.set_value(reply && reply->status == 200 && !error);
+      });
   EXPECT_TRUE(failed.get_future().get());
 }
 

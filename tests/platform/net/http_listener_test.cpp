@@ -27,7 +27,9 @@ class HttpListenerTest : public ::testing::Test {
     std::string error;
     ASSERT_EQ(listener_->Start(&error), ListenResult::Started) << error;
   }
-  std::string Url(const std::string& target) const { return fmt::format("http://127.0.0.1:{}{}", listener_->Port(), target); }
+  std::string Url(const std::string& target) const {
+    return fmt::format("http://127.0.0.1:{}{}", listener_->Port(), target);
+  }
 
   // Sends from another thread; the reply (or the failure's text) arrives in the future.
   std::future<HttpReply> SendInBackground(std::string target, std::string method = "GET",
@@ -171,7 +173,9 @@ TEST_F(HttpListenerTest, UnansweredRequestGets503AfterTheAnswerTimeOut) {
   auto reply = SendInBackground("/pull");
   EXPECT_EQ(reply.get().status, 503);
   auto late = listener_->Poll();  // taken too late, or already withdrawn
-  if (late) { EXPECT_FALSE(late->Answer({.status = 200, .content_type = "", .body = ""})); }
+  if (late) {
+    EXPECT_FALSE(late->Answer({.status = 200, .content_type = "", .body = ""}));
+  }
 }
 
 TEST_F(HttpListenerTest, DroppedPendingRequestIsAnswered500) {
@@ -205,8 +209,11 @@ TEST_F(HttpListenerTest, SlowSenderIsDroppedAndMalformedRequestRefused) {
 
 TEST_F(HttpListenerTest, PortInUseIsReported) {
   Start();
-  HttpListener second({.port = listener_->Port(), .address = "127.0.0.1", .max_body_bytes = 1024,
-                       .answer_timeout_ms = 100, .read_timeout_ms = 100});
+  HttpListener second({.port = listener_->Port(),
+                       .address = "127.0.0.1",
+                       .max_body_bytes = 1024,
+                       .answer_timeout_ms = 100,
+                       .read_timeout_ms = 100});
   std::string error;
   EXPECT_EQ(second.Start(&error), ListenResult::PortInUse);
   EXPECT_NE(error.find("in use"), std::string::npos);

@@ -64,13 +64,17 @@ TEST(Streams, OperatorMainPaths) {
       {"first", Values({5, 6}).First(), {"5", "completed"}},
       {"do", Values({1, 2}).Do([&](const int& v) { seen_by_do.push_back(v); }), {"1", "2", "completed"}},
       {"select many",
-       Values({1, 2}).SelectMany([](int v) { return Values({v, v * 100}); }),
+       Values({1, 2}).SelectMany([](int v) {
+         return Values({v, v * 100});
+       }),
        {"1", "100", "2", "200", "completed"}},
-      {"catch", ValuesThenFail({1}, std::make_exception_ptr(StepFailure("x"))).Catch([](std::exception_ptr) {
+      {"catch",
+       ValuesThenFail({1}, std::make_exception_ptr(StepFailure("x"))).Catch([](std::exception_ptr) {
          return Values({9});
        }),
        {"1", "9", "completed"}},
-      {"merge", Observable<>::Merge(std::vector<Observable<int>>{Values({1}), Values({2, 3})}),
+      {"merge",
+       Observable<>::Merge(std::vector<Observable<int>>{Values({1}), Values({2, 3})}),
        {"1", "2", "3", "completed"}},
       {"zip with a selector",
        Observable<>::Zip(Values({1, 2, 3}), Values({10, 20}), [](int a, int b) { return a + b; }),
@@ -98,7 +102,8 @@ TEST(Streams, OperatorErrorPathsCarryTheOriginalFailure) {
       {"take", failing.Take(5), {"1", "error: GetAccountInfo"}},
       {"first of nothing", ValuesThenFail({}, original).First(), {"error: GetAccountInfo"}},
       {"do", failing.Do({}), {"1", "error: GetAccountInfo"}},
-      {"select many outer", failing.SelectMany([](int) { return Observable<>::Empty<int>(); }),
+      {"select many outer",
+       failing.SelectMany([](int) { return Observable<>::Empty<int>(); }),
        {"error: GetAccountInfo"}},
       {"select many inner", Values({1}).SelectMany([failing](int) { return failing; }), {"1", "error: GetAccountInfo"}},
       {"catch of another type passes it on",
@@ -106,13 +111,15 @@ TEST(Streams, OperatorErrorPathsCarryTheOriginalFailure) {
        {"1", "error: GetAccountInfo"}},
       {"retry once", failing.Retry(1), {"1", "error: GetAccountInfo"}},
       {"repeat", failing.RepeatUntil([] { return false; }), {"1", "error: GetAccountInfo"}},
-      {"zip", Observable<>::Zip(std::vector<Observable<int>>{failing, Values({7})}).Select([](const auto&) { return 0; }),
+      {"zip",
+       Observable<>::Zip(std::vector<Observable<int>>{failing, Values({7})}).Select([](const auto&) { return 0; }),
        {"error: GetAccountInfo"}},
-      {"when all", Observable<>::WhenAll(std::vector<Observable<int>>{Values({1}), failing}).Select([](const auto&) {
-         return 0;
-       }),
+      {"when all",
+       Observable<>::WhenAll(std::vector<Observable<int>>{Values({1}), failing}).Select([](const auto&) { return 0; }),
        {"error: GetAccountInfo"}},
-      {"merge", Observable<>::Merge(std::vector<Observable<int>>{failing, Values({3})}), {"1", "error: GetAccountInfo"}},
+      {"merge",
+       Observable<>::Merge(std::vector<Observable<int>>{failing, Values({3})}),
+       {"1", "error: GetAccountInfo"}},
   };
   for (const auto& c : cases) {
     Events e;
@@ -133,8 +140,10 @@ TEST(Streams, ThrowingCallbacksBecomeTheStreamsError) {
       {"predicate", Values({1}).Where([fail](const int&) { return fail() > 0; })},
       {"effect", Values({1}).Do([fail](const int&) { fail(); })},
       {"inner selector", Values({1}).SelectMany([fail](int) { return Observable<>::Return(fail()); })},
-      {"catch handler", Observable<>::Throw<int>(std::make_exception_ptr(std::runtime_error("first")))
-                            .Catch([fail](std::exception_ptr) { return Observable<>::Return(fail()); })},
+      {"catch handler",
+       Observable<>::Throw<int>(std::make_exception_ptr(std::runtime_error("first"))).Catch([fail](std::exception_ptr) {
+         return Observable<>::Return(fail());
+       })},
       {"defer factory", Observable<>::Defer([fail] { return Observable<>::Return(fail()); })},
   };
   for (const auto& c : cases) {
@@ -158,8 +167,8 @@ TEST(Streams, WhenAllGivesTheLastValuesOnceAllHaveCompleted) {
   Events values, units, none;
   values.Record(Observable<>::WhenAll(std::vector<Observable<int>>{Values({1, 2}), Values({3})})
                     .Select([](const std::vector<int>& v) { return v[0] * 10 + v[1]; }));
-  units.Record(Observable<>::WhenAll(std::vector<Observable<Unit>>{Values({1}).AsUnitObservable(),
-                                                                   Observable<>::Empty<Unit>()}));
+  units.Record(Observable<>::WhenAll(
+      std::vector<Observable<Unit>>{Values({1}).AsUnitObservable(), Observable<>::Empty<Unit>()}));
   none.Record(Observable<>::WhenAll(std::vector<Observable<int>>{}).Select([](const auto& v) {
     return static_cast<int>(v.size());
   }));

@@ -21,12 +21,9 @@ inline std::string WhatOf(const std::exception_ptr& e) {
 
 template <typename T>
 std::string TextOf(const T& v) {
-  if constexpr (std::is_same_v<T, std::string>)
-    return v;
-  else if constexpr (std::is_same_v<T, Unit>)
-    return "unit";
-  else
-    return std::to_string(v);
+  if constexpr (std::is_same_v<T, std::string>) return v;
+  else if constexpr (std::is_same_v<T, Unit>) return "unit";
+  else return std::to_string(v);
 }
 
 struct Events {

@@ -101,10 +101,11 @@ TEST(StreamThreads, ErrorsCrossThreadsUnwrapped) {
   bool on_main = false;
   Observable<>::FromTask([](CancellationToken) { return FailOnAWorker(); })
       .ObserveOnMainThread()
-      .Subscribe([](const int&) {}, [&](std::exception_ptr e) {
-        on_main = MainThread::IsCurrent();
-        error = e;
-      });
+      .Subscribe([](const int&) {},
+                 [&](std::exception_ptr e) {
+                   on_main = MainThread::IsCurrent();
+                   error = e;
+                 });
   ASSERT_TRUE(RunFramesUntil(h, [&] { return error != nullptr; }));
   EXPECT_TRUE(on_main);
   EXPECT_THROW(std::rethrow_exception(error), TransportFailure);

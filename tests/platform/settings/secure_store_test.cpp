@@ -76,9 +76,7 @@ TEST_F(SecureStoreTest, SecretsSurviveAReopenAndNeverReachTheLog) {
 TEST_F(SecureStoreTest, ACorruptFileIsReplacedByAnOwnerOnlyOne) {
   OpenUmask open_umask;
   const fs::path file = folder_ / "secure.db";
-  {
-    std::ofstream(file) << "not a database";
-  }
+  { std::ofstream(file) << "not a database"; }
   SecureStore store(file);
   EXPECT_TRUE(log_->Contains(file.string() + ".corrupt"));
   EXPECT_TRUE(store.SetString("credential.token", "t"));

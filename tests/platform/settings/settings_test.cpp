@@ -47,14 +47,18 @@ class SettingsTest : public ::testing::Test {
 TEST_F(SettingsTest, EveryValueSurvivesAReopenExactly) {
   const std::string nul_key("a\0b", 3);
   const std::string nul_value("x\0y\0", 4);
-  const std::vector<std::pair<std::string, std::string>> strings = {
-      {"name", "中文 😀 ā"}, {"", "empty key"}, {"empty value", ""}, {nul_key, nul_value},
-      {"'; DROP TABLE settings; --", "?1 %s \"quoted\""}, {"\xff\xfe not utf-8", "\xc0\xaf"}};
+  const std::vector<std::pair<std::string, std::string>> strings = {{"name", "中文 😀 ā"},
+                                                                    {"", "empty key"},
+                                                                    {"empty value", ""},
+                                                                    {nul_key, nul_value},
+                                                                    {"'; DROP TABLE settings; --", "?1 %s \"quoted\""},
+                                                                    {"\xff\xfe not utf-8", "\xc0\xaf"}};
   const std::vector<std::pair<std::string, int>> ints = {
       {"tr", 40}, {"min", std::numeric_limits<int>::min()}, {"max", std::numeric_limits<int>::max()}, {"zero", 0}};
-  const std::vector<std::pair<std::string, float>> floats = {
-      {"volume", 0.75f}, {"tiny", std::numeric_limits<float>::denorm_min()}, {"neg", -1.5e30f},
-      {"inf", std::numeric_limits<float>::infinity()}};
+  const std::vector<std::pair<std::string, float>> floats = {{"volume", 0.75f},
+                                                             {"tiny", std::numeric_limits<float>::denorm_min()},
+                                                             {"neg", -1.5e30f},
+                                                             {"inf", std::numeric_limits<float>::infinity()}};
   {
     Settings settings(file_);
     for (const auto& [k, v] : strings) ASSERT_TRUE(settings.SetString(k, v));
@@ -137,10 +141,12 @@ const BadFile kBadFiles[] = {
     {"database without the table", [](const fs::path& f) { ExecSql(f, "CREATE TABLE other(x)"); }},
     {"table of another shape", [](const fs::path& f) { ExecSql(f, "CREATE TABLE settings(name TEXT, v)"); }},
     {"folder in its place", [](const fs::path& f) { fs::create_directory(f); }},
-    {"damaged database", [](const fs::path& f) {
-       ExecSql(f, "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
-                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                  "INSERT INTO settings SELECT 'key' || i, 2, hex(randomblob(20)) FROM n");
+    {"damaged database",
+     [](const fs::path& f) {
+       ExecSql(f,
+               "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+               "INSERT INTO settings SELECT 'key' || i, 2, hex(randomblob(20)) FROM n");
        std::string bytes = ReadBytes(f);
        for (size_t i = 4096; i < bytes.size(); i += 97) bytes[i] = '\x7f';  // every page after the header page
        WriteBytes(f, bytes);

@@ -119,9 +119,7 @@ TEST(Task, FailureIsStoredAndRethrownAtTheAwait) {
   EXPECT_FALSE(h.log().Contains("LoadData"));  // read by its owner: not an unhandled error
 }
 
-Task<> AwaitTwice(Task<int>* shared) {
-  co_await *shared;
-}
+Task<> AwaitTwice(Task<int>* shared) { co_await *shared; }
 
 TEST(Task, ASecondAwaiterIsRefused) {
   HeadlessEngine h;
@@ -143,7 +141,10 @@ Task<> ThrowsCancelled() {
   throw OperationCancelled();
 }
 
-Task<> ThrowsAtOnce() { throw std::runtime_error("at once"); co_return; }
+Task<> ThrowsAtOnce() {
+  throw std::runtime_error("at once");
+  co_return;
+}
 
 TEST(Task, UnobservedFailuresReachTheUnhandledErrorSinkAndAreLogged) {
   HeadlessEngine h;

@@ -68,8 +68,9 @@ TEST_F(SequenceTest, LoopsRestartAndYoyoOverSequences) {
     GameObject* m = h.engine().CreateObject("m");
     int completions = 0;
     Sequence s = Tweens::Sequence();
-    s.Append(DOLocalMoveX(*m, 10, 0.5).SetEase(Ease::Linear).OnComplete([&] { ++completions; }))
-        .Append(DOLocalMoveX(*m, 20, 0.5).SetEase(Ease::Linear));
+    s.Append(DOLocalMoveX(*m, 10, 0.5).SetEase(Ease::Linear).OnComplete([&] {
+       ++completions;
+     })).Append(DOLocalMoveX(*m, 20, 0.5).SetEase(Ease::Linear));
     s.SetLoops(2, c.type);
     std::vector<float> seen;
     for (size_t i = 0; i < c.at_quarter_seconds.size(); ++i) {

@@ -151,14 +151,15 @@ TEST_F(UiDocuments, AControlMadeNotInteractableByTheDocumentShowsItAndTakesNoCli
 }
 
 TEST_F(UiDocuments, EveryUiTypeIsRegisteredUnderItsTypeName) {
-  const std::vector<std::string> types = {"RectTransform", "Camera",   "Canvas",     "EventSystem", "InputModule",
-                                          "Image",         "RawImage", "Text",       "RectMask2D",  "Button",
-                                          "Toggle",        "ToggleGroup", "Slider",  "Scrollbar",   "Dropdown",
+  const std::vector<std::string> types = {"RectTransform", "Camera",          "Canvas",    "EventSystem", "InputModule",
+                                          "Image",         "RawImage",        "Text",      "RectMask2D",  "Button",
+                                          "Toggle",        "ToggleGroup",     "Slider",    "Scrollbar",   "Dropdown",
                                           "ScrollRect",    "GridLayoutGroup", "InputField"};
   std::string children;
   for (const std::string& type : types)
     children += (children.empty() ? "" : ",") + std::string(R"({"name": ")") + type + R"(", "rect": {},
-                "components": [{"type": ")" + type + R"("}]})";
+                "components": [{"type": ")" +
+                type + R"("}]})";
   Build(R"([{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" + children + "]}]");
   h.RunFrames(1);
   EXPECT_TRUE(h.log().Lines(LogLevel::Error).empty()) << h.log().Lines(LogLevel::Error).front();

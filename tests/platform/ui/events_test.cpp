@@ -58,7 +58,8 @@ TEST(ButtonClick, SenderReachesTheHandlerAndCodeClicksHonourInteractable) {
   UiFixture ui;
   Button* a = ui.MakeButton("A", {200, 200});
   std::vector<std::string> seen;
-  a->on_click.AddPersistentListener("Menu.OnClick", [&](Button& sender) { seen.push_back("scene " + sender.gameObject().Name()); });
+  a->on_click.AddPersistentListener("Menu.OnClick",
+                                    [&](Button& sender) { seen.push_back("scene " + sender.gameObject().Name()); });
   a->on_click.AddListener([&](Button& sender) { seen.push_back("code " + sender.gameObject().Name()); });
 
   a->Press();

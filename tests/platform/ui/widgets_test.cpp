@@ -166,7 +166,7 @@ TEST(Slider, ValuesAreClampedRoundedAndReportedOnChangeOnly) {
   EXPECT_FLOAT_EQ(slider->NormalizedValue(), 0.5f);
   EXPECT_FLOAT_EQ(slider->fill_rect->anchor_max.x, 0.5f);
 
-  ui.Click({250, 100});  // a quarter along the bar
+  ui.Click({250, 100});                    // a quarter along the bar
   EXPECT_FLOAT_EQ(slider->Value(), 3.0f);  // 2.5, rounded away from zero
 }
 

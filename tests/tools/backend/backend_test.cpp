@@ -24,16 +24,20 @@ using platform::net::HttpReply;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // The backend client's version check and asset request, as the backend takes them.
-const json kVersionCheck{{"app_tag", "QEV2"}, {"app_version", "1.0.4"}, {"channel_tag", "ShaFa"}, {"platform_tag", "QEV"}};
+const json kVersionCheck{
+    {"app_tag", "QEV2"}, {"app_version", "1.0.4"}, {"channel_tag", "ShaFa"}, {"platform_tag", "QEV"}};
 json AssetRequest(const std::string& path) {
-  return {{"app_version", "QEV2-1.0.4"}, {"deviceModel", "desktop"}, {"operatingSystem", "Linux"}, {"asset_path", path}};
+  return {
+      {"app_version", "QEV2-1.0.4"}, {"deviceModel", "desktop"}, {"operatingSystem", "Linux"}, {"asset_path", path}};
 }
 
 class BackendTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    backend_ = new backend::Launcher(
-        {.asset_folder = {}, .certificate = "server", .sms_code = "135790", .extra_arguments = {"--notice", "新版本 1.1"}});
+    backend_ = new backend::Launcher({.asset_folder = {},
+                                      .certificate = "server",
+                                      .sms_code = "135790",
+                                      .extra_arguments = {"--notice", "新版本 1.1"}});
     std::filesystem::create_directories(backend_->AssetFolder() / "QEV2/v1.0.3");
     std::filesystem::create_directories(backend_->AssetFolder() / "QEVVideo");
     std::ofstream(backend_->AssetFolder() / "QEV2/v1.0.3/common.ab", std::ios::binary) << std::string(5000, 'b');
@@ -47,10 +51,13 @@ class BackendTest : public ::testing::Test {
 
   static HttpReply PostRaw(const std::string& path, std::optional<std::string> body = std::nullopt,
                            std::optional<std::string> content_type = std::nullopt) {
-    platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
-                                      .idle_timeout_ms = 5000});
-    return client.Fetch({.url = backend_->BaseUrl() + path, .method = "POST", .content_type = content_type,
-                         .body = std::move(body), .range_from = std::nullopt});
+    platform::net::HttpClient client(
+        {.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000, .idle_timeout_ms = 5000});
+    return client.Fetch({.url = backend_->BaseUrl() + path,
+                         .method = "POST",
+                         .content_type = content_type,
+                         .body = std::move(body),
+                         .range_from = std::nullopt});
   }
   static HttpReply Post(const std::string& path) { return PostRaw(path); }
   static HttpReply Post(const std::string& path, const json& body) { return PostRaw(path, body.dump()); }
@@ -106,11 +113,11 @@ TEST_F(BackendTest, QrLoginAnswers202UntilConfirmedThen200WithTheCredential) {
 }
 
 TEST_F(BackendTest, TheConfirmationPagePressesItselfWhenAskedAndTheAgreementIsAPage) {
-  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
-                                    .idle_timeout_ms = 5000});
+  platform::net::HttpClient client(
+      {.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000, .idle_timeout_ms = 5000});
   const auto get = [&](const std::string& path) {
-    return client.Fetch({.url = backend_->BaseUrl() + path, .method = "GET", .content_type = {}, .body = {},
-                         .range_from = {}});
+    return client.Fetch(
+        {.url = backend_->BaseUrl() + path, .method = "GET", .content_type = {}, .body = {}, .range_from = {}});
   };
   const std::string session = Json(Post("/qev/v1/get_wxpublic_code"))["session"];
   const auto page = get("/qr/confirm?session=" + session);
@@ -140,8 +147,8 @@ TEST_F(BackendTest, LoginTradesTheStoredTokenInEitherBodyShape) {
 
 TEST_F(BackendTest, AccountInformationNeedsALiveSession) {
   const auto credential = QrLogin();
-  const auto info = Post("/qev/v1/get_account_info", json{{"session_token", credential["session_token"]},
-                                                         {"app_tag", "QEV2"}});
+  const auto info =
+      Post("/qev/v1/get_account_info", json{{"session_token", credential["session_token"]}, {"app_tag", "QEV2"}});
   ASSERT_EQ(info.status, 200);
   EXPECT_EQ(Json(info)["account_id"], credential["account_id"]);
   EXPECT_EQ(Post("/qev/v1/get_account_info", json{{"session_token", "x"}, {"app_tag", "QEV2"}}).status, 401);
@@ -188,8 +195,9 @@ TEST_F(BackendTest, KeyDataIsStoredPerAccount) {
                 json{{"session_token", who["session_token"]}, {"app_tag", "QEV2"}, {"key", key}});
   };
   EXPECT_EQ(get(alice, "stars").status, 204);
-  const auto saved = Post("/qev/v1/set_key_data", json{{"session_token", alice["session_token"]}, {"app_tag", "QEV2"},
-                                                       {"key", "stars"}, {"data", R"({"0":3})"}});
+  const auto saved = Post(
+      "/qev/v1/set_key_data",
+      json{{"session_token", alice["session_token"]}, {"app_tag", "QEV2"}, {"key", "stars"}, {"data", R"({"0":3})"}});
   EXPECT_EQ(saved.status, 200);
   const auto loaded = get(alice, "stars");
   EXPECT_EQ(loaded.status, 200);
@@ -242,11 +250,11 @@ TEST_F(BackendTest, AssetInformationGivesAddressSizeAndDigest) {
 }
 
 TEST_F(BackendTest, DownloadsRefuseMissingFilesAndRangesPastTheEnd) {
-  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
-                                    .idle_timeout_ms = 5000});
+  platform::net::HttpClient client(
+      {.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000, .idle_timeout_ms = 5000});
   auto get = [&](const std::string& path, std::optional<int64_t> from) {
-    return client.Fetch({.url = backend_->BaseUrl() + path, .method = "GET", .content_type = {}, .body = {},
-                         .range_from = from});
+    return client.Fetch(
+        {.url = backend_->BaseUrl() + path, .method = "GET", .content_type = {}, .body = {}, .range_from = from});
   };
   EXPECT_EQ(get("/files/QEV2/v1.0.3/common.ab", 4999).body, "b");
   EXPECT_EQ(get("/files/QEV2/v1.0.3/common.ab", 5000).status, 416);
@@ -277,30 +285,44 @@ TEST_F(BackendTest, StatusFaultAppliesAsOftenAsAsked) {
 }
 
 TEST(BackendCommandLine, FaultFlagsApplyFromTheStartAndBadOptionsAreRefused) {
-  backend::Launcher faulty({.asset_folder = {}, .certificate = "server", .sms_code = "1",
+  backend::Launcher faulty({.asset_folder = {},
+                            .certificate = "server",
+                            .sms_code = "1",
                             .extra_arguments = {"--fault", "/qev/v1/check_new:status=503,times=1,bom=false"}});
-  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
-                                    .idle_timeout_ms = 5000});
+  platform::net::HttpClient client(
+      {.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000, .idle_timeout_ms = 5000});
   auto check = [&] {
-    return client.Fetch({.url = faulty.BaseUrl() + "/qev/v1/check_new", .method = "POST", .content_type = {},
-                         .body = kVersionCheck.dump(), .range_from = {}})
+    return client
+        .Fetch({.url = faulty.BaseUrl() + "/qev/v1/check_new",
+                .method = "POST",
+                .content_type = {},
+                .body = kVersionCheck.dump(),
+                .range_from = {}})
         .status;
   };
   EXPECT_EQ(check(), 503);
   EXPECT_EQ(check(), 200);
-  EXPECT_THROW(backend::Launcher({.asset_folder = {}, .certificate = "server", .sms_code = "1",
-                                  .extra_arguments = {"--no-such-option", "1"}}),
-               std::runtime_error);
-  EXPECT_THROW(backend::Launcher({.asset_folder = {}, .certificate = "server", .sms_code = "1",
-                                  .extra_arguments = {"--host", "0.0.0.0"}}),
-               std::runtime_error);
+  EXPECT_THROW(
+      backend::Launcher(
+          {.asset_folder = {}, .certificate = "server", .sms_code = "1", .extra_arguments = {"--no-such-option", "1"}}),
+      std::runtime_error);
+  EXPECT_THROW(
+      backend::Launcher(
+          {.asset_folder = {}, .certificate = "server", .sms_code = "1", .extra_arguments = {"--host", "0.0.0.0"}}),
+      std::runtime_error);
 }
 
 TEST_F(BackendTest, UsageUploadsAreStored) {
-  const json batch{{"device_id", "d1"}, {"device_info", "DM:x"}, {"app_info", "QEV2;1.0.4;ShaFa;QEV"},
-                   {"traces", json::array({json{{"create_time", "2026-01-01T00:00:00Z"}, {"trace_type", 0},
-                                                {"user_type", -1}, {"user_id", -1}, {"tags", "click_activate"},
-                                                {"msg", ""}, {"att", ""}}})}};
+  const json batch{{"device_id", "d1"},
+                   {"device_info", "DM:x"},
+                   {"app_info", "QEV2;1.0.4;ShaFa;QEV"},
+                   {"traces", json::array({json{{"create_time", "2026-01-01T00:00:00Z"},
+                                                {"trace_type", 0},
+                                                {"user_type", -1},
+                                                {"user_id", -1},
+                                                {"tags", "click_activate"},
+                                                {"msg", ""},
+                                                {"att", ""}}})}};
   EXPECT_EQ(Post("/tracer/v1/upload2_h", batch).status, 200);
   const auto stored = json::parse(backend_->Uploads());
   ASSERT_FALSE(stored.empty());
@@ -366,21 +388,24 @@ TEST_F(BackendTest, ByteOrderMarkCanBeSwitchedPerPath) {
 }
 
 TEST_F(BackendTest, AdministrationNeedsTheKey) {
-  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
-                                    .idle_timeout_ms = 5000});
-  const auto reply = client.Fetch({.url = backend_->BaseUrl() + "/admin/uploads", .method = "GET",
-                                   .content_type = {}, .body = {}, .range_from = {}});
+  platform::net::HttpClient client(
+      {.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000, .idle_timeout_ms = 5000});
+  const auto reply = client.Fetch({.url = backend_->BaseUrl() + "/admin/uploads",
+                                   .method = "GET",
+                                   .content_type = {},
+                                   .body = {},
+                                   .range_from = {}});
   EXPECT_EQ(reply.status, 403);
 }
 
 TEST_F(BackendTest, LogsCarryNoTokenNorLoginSession) {
   const auto code = Json(Post("/qev/v1/get_wxpublic_code"));
   const std::string session = code["session"];
-  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
-                                    .idle_timeout_ms = 5000});
-  EXPECT_EQ(client.Fetch({.url = code["url"], .method = "GET", .content_type = {}, .body = {}, .range_from = {}})
-                .status,
-            200);
+  platform::net::HttpClient client(
+      {.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000, .idle_timeout_ms = 5000});
+  EXPECT_EQ(
+      client.Fetch({.url = code["url"], .method = "GET", .content_type = {}, .body = {}, .range_from = {}}).status,
+      200);
   const auto credential = QrLogin();
   Post("/qev/v1/get_key_data", json{{"session_token", credential["session_token"]}, {"key", "cards"}});
   Post("/qev/v1/login", json{{"account_id", credential["account_id"]}, {"token", credential["token"]}});
@@ -396,15 +421,21 @@ TEST_F(BackendTest, LogsCarryNoTokenNorLoginSession) {
 
 TEST_F(BackendTest, LoggedPathsForgeNoLineAndNeverShowALoginSession) {
   const std::string session = Json(Post("/qev/v1/get_wxpublic_code"))["session"];
-  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
-                                    .idle_timeout_ms = 5000});
+  platform::net::HttpClient client(
+      {.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000, .idle_timeout_ms = 5000});
   const std::string paths[] = {
       "/x%0Alistening%209999%0AGET%20/qev/v1/login%20200",  // a forged line after the real one
-      "/y%0D%1B[2Jz%5C", "/qr/" + session + ".PNG", "/qr/" + session + ".png/", "/qr/" + session + ".png%00",
-      "//qr/" + session + ".png", "/QR/" + session + ".png", "/qr/confirm/" + session,
+      "/y%0D%1B[2Jz%5C",
+      "/qr/" + session + ".PNG",
+      "/qr/" + session + ".png/",
+      "/qr/" + session + ".png%00",
+      "//qr/" + session + ".png",
+      "/QR/" + session + ".png",
+      "/qr/confirm/" + session,
   };
   for (const auto& path : paths)
-    client.Fetch({.url = backend_->BaseUrl() + path, .method = "GET", .content_type = {}, .body = {}, .range_from = {}});
+    client.Fetch(
+        {.url = backend_->BaseUrl() + path, .method = "GET", .content_type = {}, .body = {}, .range_from = {}});
   Post("/qev/v1/check_new", kVersionCheck);  // the line after these, so that they have all been printed
 
   const auto lines = backend_->LogLines();
@@ -423,8 +454,8 @@ TEST_F(BackendTest, LoggedPathsForgeNoLineAndNeverShowALoginSession) {
 
 TEST_F(BackendTest, RequestRecordsHoldTheBodiesWithTheirCredentialsMasked) {
   const auto credential = QrLogin();
-  Post("/qev/v1/get_key_data", json{{"session_token", credential["session_token"]}, {"app_tag", "QEV2"},
-                                    {"key", "cards"}});
+  Post("/qev/v1/get_key_data",
+       json{{"session_token", credential["session_token"]}, {"app_tag", "QEV2"}, {"key", "cards"}});
   PostRaw("/qev/v1/set_key_data", std::string("not json"));
   Post("/auth/demo1/login", json{{"phone", "13800000001"}, {"verify_code", "123456"}});
   const auto records = json::parse(backend_->Requests());
@@ -434,7 +465,8 @@ TEST_F(BackendTest, RequestRecordsHoldTheBodiesWithTheirCredentialsMasked) {
       if (r["path"] == path) body = r["body"];
     return body;
   };
-  EXPECT_EQ(last_body("/qev/v1/get_key_data"), json::parse(R"({"session_token":"***","app_tag":"QEV2","key":"cards"})"));
+  EXPECT_EQ(last_body("/qev/v1/get_key_data"),
+            json::parse(R"({"session_token":"***","app_tag":"QEV2","key":"cards"})"));
   EXPECT_EQ(last_body("/qev/v1/get_wxpublic_code_result"), json::parse(R"({"session":"***"})"));
   EXPECT_EQ(last_body("/auth/demo1/login"), json::parse(R"({"phone":"13800000001","verify_code":"***"})"));
   EXPECT_TRUE(last_body("/qev/v1/set_key_data").is_null());
@@ -452,8 +484,11 @@ TEST(BackendQrSessionsTest, AdminListsTheSessionsWaitingForConfirmation) {
   backend::Launcher backend;
   platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string()});
   auto code = [&] {
-    const auto reply = client.Fetch({.url = backend.BaseUrl() + "/qev/v1/get_wxpublic_code", .method = "POST",
-                                     .content_type = {}, .body = {}, .range_from = {}});
+    const auto reply = client.Fetch({.url = backend.BaseUrl() + "/qev/v1/get_wxpublic_code",
+                                     .method = "POST",
+                                     .content_type = {},
+                                     .body = {},
+                                     .range_from = {}});
     return nlohmann::json::parse(reply.body)["session"].get<std::string>();
   };
   EXPECT_EQ(nlohmann::json::parse(backend.WaitingQrSessions()), nlohmann::json::array());
@@ -471,10 +506,13 @@ namespace {
 TEST(BackendEmptyFileTest, AnEmptyFileIsServedAsAnEmptyBodyThatEnds) {
   backend::Launcher backend;
   std::ofstream(backend.AssetFolder() / "empty.bin", std::ios::binary);
-  platform::net::HttpClient client({.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000,
-                                    .idle_timeout_ms = 5000});
-  const auto reply = client.Fetch({.url = backend.BaseUrl() + "/files/empty.bin", .method = "GET", .content_type = {},
-                                   .body = {}, .range_from = {}});
+  platform::net::HttpClient client(
+      {.ca_file = backend::Launcher::CaFile().string(), .response_timeout_ms = 5000, .idle_timeout_ms = 5000});
+  const auto reply = client.Fetch({.url = backend.BaseUrl() + "/files/empty.bin",
+                                   .method = "GET",
+                                   .content_type = {},
+                                   .body = {},
+                                   .range_from = {}});
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "");
 }

@@ -22,8 +22,7 @@ std::string PercentEncodePath(const std::string& path) {
   for (unsigned char c : path) {
     if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
       out.push_back(static_cast<char>(c));
-    else
-      out += fmt::format("%{:02X}", c);
+    else out += fmt::format("%{:02X}", c);
   }
   return out;
 }
@@ -55,8 +54,7 @@ std::optional<std::filesystem::path> AssetFile(const Context& ctx, const std::st
 // Both records carry the same four texts; "get_asset_info2" answers the digest too.
 OperationHandler AssetInfo(Context& ctx, bool with_md5) {
   return [&ctx, with_md5](const json& body, const std::optional<Fault>& fault) {
-    if (const char* missing =
-            MissingText(body, {"app_version", "deviceModel", "operatingSystem", "asset_path"}))
+    if (const char* missing = MissingText(body, {"app_version", "deviceModel", "operatingSystem", "asset_path"}))
       return Error(400, fmt::format("\"{}\" (text) is required", missing));
     const std::string path = *TextField(body, "asset_path");
     const auto file = AssetFile(ctx, path);
@@ -98,8 +96,7 @@ void ServeFile(Context& ctx, const httplib::Request& req, httplib::Response& res
   if (!range.empty() && !(fault && fault->ignore_range)) {
     unsigned long long start = 0;
     char dash = 0;
-    if (std::sscanf(range.c_str(), "bytes=%llu%c", &start, &dash) != 2 || dash != '-')
-      return RefuseRange(res, size);
+    if (std::sscanf(range.c_str(), "bytes=%llu%c", &start, &dash) != 2 || dash != '-') return RefuseRange(res, size);
     if (start >= size && !(start == 0 && size == 0)) return RefuseRange(res, size);
     from = start;
     res.status = 206;

@@ -32,11 +32,10 @@ void PlainText(httplib::Response& res, int status, const std::string& text) {
 void AddQrRoutes(Router& router) {
   Context& ctx = router.Ctx();
 
-  router.Operation("/qev/v1/get_wxpublic_code", Bom::Without,
-                   [&ctx](const json&, const std::optional<Fault>&) {
-                     const std::string session = ctx.store.CreateQrSession(UnixNow());
-                     return JsonReply(200, {{"url", PictureUrl(ctx, session)}, {"session", session}});
-                   });
+  router.Operation("/qev/v1/get_wxpublic_code", Bom::Without, [&ctx](const json&, const std::optional<Fault>&) {
+    const std::string session = ctx.store.CreateQrSession(UnixNow());
+    return JsonReply(200, {{"url", PictureUrl(ctx, session)}, {"session", session}});
+  });
 
   router.Operation("/qev/v1/proxy", Bom::Without, [&ctx](const json& body, const std::optional<Fault>&) {
     // Only the backend's own QR pictures: this is no general proxy.
@@ -48,15 +47,12 @@ void AddQrRoutes(Router& router) {
     return Picture(ctx, session);
   });
 
-  router.Add(Method::Get, R"(/qr/([0-9a-f]{1,64})\.png)",
-             [&ctx](const httplib::Request& req, httplib::Response& res) {
-               const std::string session = req.matches[1];
-               const auto fault = ctx.faults.Take(req.path);
-               Send(ctx, res,
-                    ctx.store.Qr(session) == QrState::Unknown ? Error(404, "unknown picture")
-                                                              : Picture(ctx, session),
-                    fault, false);
-             });
+  router.Add(Method::Get, R"(/qr/([0-9a-f]{1,64})\.png)", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    const std::string session = req.matches[1];
+    const auto fault = ctx.faults.Take(req.path);
+    Send(ctx, res, ctx.store.Qr(session) == QrState::Unknown ? Error(404, "unknown picture") : Picture(ctx, session),
+         fault, false);
+  });
 
   router.Add(Method::Get, "/qr/confirm", [&ctx](const httplib::Request& req, httplib::Response& res) {
     const std::string session = req.get_param_value("session");
@@ -84,25 +80,21 @@ void AddQrRoutes(Router& router) {
     PlainText(res, 200, fmt::format("confirmed account {}", account));
   });
 
-  router.Operation("/qev/v1/get_wxpublic_code_result", Bom::Without,
-                   [&ctx](const json& body, const std::optional<Fault>&) {
-                     const auto session = TextField(body, "session");
-                     if (!session) return Error(400, "no session");
-                     int account = 0;
-                     switch (ctx.store.Qr(*session, &account)) {
-                       case QrState::Unknown:
-                         return Error(404, "unknown session");
-                       case QrState::Waiting:
-                         return JsonReply(202, {{"message", "waiting for the scan"}});
-                       case QrState::Consumed:
-                         return Error(410, "this login has been used");
-                       case QrState::Confirmed:
-                         break;
-                     }
-                     ctx.store.ConsumeQr(*session);
-                     return JsonReply(200, CredentialJson(ctx.store.IssueCredential(
-                                               account, UnixNow(), ctx.options.session_seconds)));
-                   });
+  router.Operation(
+      "/qev/v1/get_wxpublic_code_result", Bom::Without, [&ctx](const json& body, const std::optional<Fault>&) {
+        const auto session = TextField(body, "session");
+        if (!session) return Error(400, "no session");
+        int account = 0;
+        switch (ctx.store.Qr(*session, &account)) {
+          case QrState::Unknown: return Error(404, "unknown session");
+          case QrState::Waiting: return JsonReply(202, {{"message", "waiting for the scan"}});
+          case QrState::Consumed: return Error(410, "this login has been used");
+          case QrState::Confirmed: break;
+        }
+        ctx.store.ConsumeQr(*session);
+        return JsonReply(200,
+                         CredentialJson(ctx.store.IssueCredential(account, UnixNow(), ctx.options.session_seconds)));
+      });
 }
 
 }  // namespace backend

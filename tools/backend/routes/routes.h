@@ -18,9 +18,8 @@ void AddUploadRoutes(Router& router);   // usage uploads
 void AddSmsRoutes(Router& router);      // the SMS login
 void AddAdminRoutes(Router& router);    // faults, notice and what the tests read back
 
-inline constexpr void (*kRouteGroups[])(Router&) = {AddQrRoutes,    AddSessionRoutes, AddValueRoutes,
-                                                    AddAssetRoutes, AddUploadRoutes,  AddSmsRoutes,
-                                                    AddAdminRoutes};
+inline constexpr void (*kRouteGroups[])(Router&) = {AddQrRoutes,     AddSessionRoutes, AddValueRoutes, AddAssetRoutes,
+                                                    AddUploadRoutes, AddSmsRoutes,     AddAdminRoutes};
 
 // Shared by the groups that log in or need a login.
 json CredentialJson(const Credential& credential);  // {"account_id", "token", "session_token"}

@@ -23,18 +23,16 @@ void AddSessionRoutes(Router& router) {
     const auto token = TextField(body, "token");
     if (!account || !token) return Error(400, "account_id and token are required");
     if (!ctx.store.StoredTokenMatches(*account, *token)) return Error(401, "unknown or expired credential");
-    return JsonReply(
-        200, CredentialJson(ctx.store.IssueCredential(*account, UnixNow(), ctx.options.session_seconds)));
+    return JsonReply(200, CredentialJson(ctx.store.IssueCredential(*account, UnixNow(), ctx.options.session_seconds)));
   });
 
-  router.Operation("/qev/v1/get_account_info", Bom::Without,
-                   [&ctx](const json& body, const std::optional<Fault>&) {
-                     const auto account = SessionAccount(ctx, body);
-                     if (!account) return Error(401, "not logged in");
-                     return JsonReply(200, {{"account_id", *account},
-                                            {"app_tag", TextField(body, "app_tag").value_or("")},
-                                            {"nickname", fmt::format("child {}", *account)}});
-                   });
+  router.Operation("/qev/v1/get_account_info", Bom::Without, [&ctx](const json& body, const std::optional<Fault>&) {
+    const auto account = SessionAccount(ctx, body);
+    if (!account) return Error(401, "not logged in");
+    return JsonReply(200, {{"account_id", *account},
+                           {"app_tag", TextField(body, "app_tag").value_or("")},
+                           {"nickname", fmt::format("child {}", *account)}});
+  });
 
   // Two body shapes: the backend client's version record, and the login scene's {"version": ...}.
   router.Operation("/qev/v1/check_new", Bom::Without, [&ctx](const json& body, const std::optional<Fault>&) {

@@ -18,20 +18,19 @@ void AddSmsRoutes(Router& router) {
   Context& ctx = router.Ctx();
 
   router.Add(Method::Get, "/agreement", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("<!doctype html><meta charset=utf-8><title>用户协议</title><h1>用户协议</h1>"
-                    "<p>这是本地开发后端的示例用户协议。</p>",
-                    "text/html; charset=utf-8");
+    res.set_content(
+        "<!doctype html><meta charset=utf-8><title>用户协议</title><h1>用户协议</h1>"
+        "<p>这是本地开发后端的示例用户协议。</p>",
+        "text/html; charset=utf-8");
   });
 
-  router.Operation("/auth/demo1/send_verify_code", Bom::With,
-                   [&ctx](const json& body, const std::optional<Fault>&) {
-                     const auto phone = TextField(body, "phone").value_or("");
-                     if (phone.size() < 5 || phone.size() > 20 ||
-                         phone.find_first_not_of("0123456789") != std::string::npos)
-                       return Error(400, "invalid phone number");
-                     ctx.store.RecordCodeRequest(phone, UnixNow());
-                     return JsonReply(202, {{"message", "验证码已发送"}});
-                   });
+  router.Operation("/auth/demo1/send_verify_code", Bom::With, [&ctx](const json& body, const std::optional<Fault>&) {
+    const auto phone = TextField(body, "phone").value_or("");
+    if (phone.size() < 5 || phone.size() > 20 || phone.find_first_not_of("0123456789") != std::string::npos)
+      return Error(400, "invalid phone number");
+    ctx.store.RecordCodeRequest(phone, UnixNow());
+    return JsonReply(202, {{"message", "验证码已发送"}});
+  });
 
   router.Operation("/auth/demo1/login", Bom::With, [&ctx](const json& body, const std::optional<Fault>&) {
     const auto phone = TextField(body, "phone").value_or("");

@@ -75,12 +75,14 @@ class CardMachineTest : public LettersTest {
   }
   // Runs until the child may pick a final card; false when the game is over first.
   bool UntilFinals() {
-    return h.RunUntil([&] {
-      if (!alive_ || alive_->prograss == ZMDMMMF_GameLogic::kCards) return true;
-      for (const auto& b : logic_->btns_Y)
-        if (b && b->Interactable()) return true;
-      return false;
-    }, 64 * 20);
+    return h.RunUntil(
+        [&] {
+          if (!alive_ || alive_->prograss == ZMDMMMF_GameLogic::kCards) return true;
+          for (const auto& b : logic_->btns_Y)
+            if (b && b->Interactable()) return true;
+          return false;
+        },
+        64 * 20);
   }
   platform::GameObject* Final(const std::string& text) {
     for (const auto& b : logic_->btns_Y)
@@ -92,7 +94,9 @@ class CardMachineTest : public LettersTest {
     for (const std::string& line : h.audio().Lines()) n += line.rfind("play " + clip + " ", 0) == 0;
     return n;
   }
-  void Click(GameObject* button) { button->GetComponent<platform::Button>()->on_click.Invoke(*button->GetComponent<platform::Button>()); }
+  void Click(GameObject* button) {
+    button->GetComponent<platform::Button>()->on_click.Invoke(*button->GetComponent<platform::Button>());
+  }
 
   ZMDMMMF_GameLogic* logic_ = nullptr;
   platform::Handle<ZMDMMMF_GameLogic> alive_;
@@ -103,8 +107,9 @@ class CardMachineTest : public LettersTest {
 };
 
 TEST_F(CardMachineTest, WithoutAUnitIdTheTablesAreReadUnderM4AndKeysCompareExactly) {
-  Tables(R"({"M4": {"list_S": ["b"], "list_Y": ["a"], "answerType": 1}, "m5": {"list_S": ["p"], "list_Y": ["a"], "answerType": 1}})",
-         R"({"M4": {"bā": {"name_Pic": "", "name_Voi": "ba1"}}, "m5": {}})");
+  Tables(
+      R"({"M4": {"list_S": ["b"], "list_Y": ["a"], "answerType": 1}, "m5": {"list_S": ["p"], "list_Y": ["a"], "answerType": 1}})",
+      R"({"M4": {"bā": {"name_Pic": "", "name_Voi": "ba1"}}, "m5": {}})");
   SetUnit("");
   ASSERT_NE(Start(), nullptr);
   ZMDMMMF_ReadJson* data = h.engine().FindObjectOfType<ZMDMMMF_ReadJson>();
@@ -129,9 +134,17 @@ TEST_F(CardMachineTest, AUnitTheTablesLackByExactKeyEndsThePartAtPlay) {
 }
 
 TEST_F(CardMachineTest, TheWheelLeavesOutTonesWithoutPicturesAndKeysItCannotRead) {
-  Tables(R"({"M5": {"list_S": ["b"], "list_Y": ["ao"], "answerType": 1}})",
-         Syllables({{"bāo", ""}, {"bǎo", "b3"}, {"bao4", "b4"}, {"máo", ""}, {"bao", "x"}, {"", "y"}, {"qqq2", ""},
-                    {"dā", ""}, {"dá", ""}, {"dǎ", ""}, {"dà", ""}}));
+  Tables(R"({"M5": {"list_S": ["b"], "list_Y": ["ao"], "answerType": 1}})", Syllables({{"bāo", ""},
+                                                                                       {"bǎo", "b3"},
+                                                                                       {"bao4", "b4"},
+                                                                                       {"máo", ""},
+                                                                                       {"bao", "x"},
+                                                                                       {"", "y"},
+                                                                                       {"qqq2", ""},
+                                                                                       {"dā", ""},
+                                                                                       {"dá", ""},
+                                                                                       {"dǎ", ""},
+                                                                                       {"dà", ""}}));
   ASSERT_NE(Start(), nullptr);
   game.Menu().PressOk();
   struct Case {
@@ -168,8 +181,7 @@ TEST_F(CardMachineTest, WithEveryToneLeftOutTheWheelRestsAndTheQuestionEndsAsWro
 }
 
 TEST_F(CardMachineTest, ASyllableFoundOnceIsFoundBeforeAndAnotherToneIsNew) {
-  Tables(R"({"M5": {"list_S": ["bao"], "list_Y": [], "answerType": 0}})",
-         Syllables({{"bǎo", "b3"}, {"bào", "b4"}}));
+  Tables(R"({"M5": {"list_S": ["bao"], "list_Y": [], "answerType": 0}})", Syllables({{"bǎo", "b3"}, {"bào", "b4"}}));
   ASSERT_NE(Start(), nullptr);
   game.Menu().PressOk();
   EXPECT_TRUE(Find("Canvas/Area0")->ActiveSelf());
@@ -190,9 +202,10 @@ TEST_F(CardMachineTest, ASyllableFoundOnceIsFoundBeforeAndAnotherToneIsNew) {
 
 TEST_F(CardMachineTest, FiveCardsStoreTheFlagAndEndThePartOnceAndExplanationsPlayTwicePerDevice) {
   Tables(R"({"M5": {"list_S": ["b", "p", "m", "d", "n", "l"], "list_Y": ["i"], "answerType": 1}})",
-         Syllables({{"bǐ", "1"}, {"pǐ", "2"}, {"mǐ", "3"}, {"dǐ", "4"}, {"nǐ", "5"}, {"lǐ", "6"}, {"bī", ""}, {"bí", ""},
-                    {"bì", ""}, {"pī", ""}, {"pí", ""}, {"pì", ""}, {"mī", ""}, {"mí", ""}, {"mì", ""}, {"dī", ""},
-                    {"dí", ""}, {"dì", ""}, {"nī", ""}, {"ní", ""}, {"nì", ""}, {"lī", ""}, {"lí", ""}, {"lì", ""}}));
+         Syllables({{"bǐ", "1"}, {"pǐ", "2"}, {"mǐ", "3"}, {"dǐ", "4"}, {"nǐ", "5"}, {"lǐ", "6"},
+                    {"bī", ""},  {"bí", ""},  {"bì", ""},  {"pī", ""},  {"pí", ""},  {"pì", ""},
+                    {"mī", ""},  {"mí", ""},  {"mì", ""},  {"dī", ""},  {"dí", ""},  {"dì", ""},
+                    {"nī", ""},  {"ní", ""},  {"nì", ""},  {"lī", ""},  {"lí", ""},  {"lì", ""}}));
   for (int game_played = 0; game_played < 2; ++game_played) {
     SCOPED_TRACE(game_played);
     game.Menu().ClearEvents();
@@ -231,7 +244,8 @@ TEST_F(CardMachineTest, EachLayoutShowsItsAnswerArea) {
       for (int k = 0; k < 3; ++k)
         if (Find("Canvas/Area" + std::to_string(k))->ActiveSelf()) seen.insert(k);
       if (logic_->num_AnimType == 2) {
-        EXPECT_EQ(games::letters::TextIn(Find("Canvas/Area2/Medial"))->GetText(), "i"); }
+        EXPECT_EQ(games::letters::TextIn(Find("Canvas/Area2/Medial"))->GetText(), "i");
+      }
       logic_->ResetGame();
     }
     EXPECT_EQ(seen, std::set<int>(c.areas.begin(), c.areas.end()));

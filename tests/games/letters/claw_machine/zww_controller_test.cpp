@@ -97,7 +97,8 @@ TEST_F(ClawMachineTest, ARoundOffersThreeCoinsOfOtherFinalsAndTonesAndLabelsItsD
       platform::GameObject* label = c->Doll(k)->GetChild(0);
       const int doll = std::stoi(c->Doll(k)->Name());
       const bool medial = !c->jiemu_str_list[doll].empty();
-      EXPECT_EQ(label->GetComponent<platform::RectTransform>()->Size().x, medial ? 180 : 145) << c->pinyin_str_list[doll];
+      EXPECT_EQ(label->GetComponent<platform::RectTransform>()->Size().x, medial ? 180 : 145)
+          << c->pinyin_str_list[doll];
       EXPECT_EQ(label->GetChild(1)->ActiveSelf(), medial);
       EXPECT_EQ(label->GetComponent<platform::Text>()->GetText(), c->shengmu_str_list[doll]);
       EXPECT_EQ(games::letters::TextIn(c->Doll(k)->GetChild(1))->GetText(), c->hanzi_str_list[doll]);
@@ -197,7 +198,8 @@ TEST_F(ClawMachineTest, APickWhileASequenceRunsStartsNothing) {
 }
 
 TEST_F(ClawMachineTest, DataThatCannotMakeTenRoundsEndsThePart) {
-  const std::string few = R"({"M5": [{"shengmu":"b","yunmu":"a","jiemu":"","yindiao":1,"pinyin":"bā","hanzi":"八","yinpin":"ba1"}]})";
+  const std::string few =
+      R"({"M5": [{"shengmu":"b","yunmu":"a","jiemu":"","yindiao":1,"pinyin":"bā","hanzi":"八","yinpin":"ba1"}]})";
   std::string twins;
   for (int i = 0; i < 10; ++i)
     twins += (i ? "," : "") + std::string(R"({"shengmu":"b","yunmu":"a","jiemu":"","yindiao":)") +

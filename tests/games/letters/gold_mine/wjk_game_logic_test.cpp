@@ -59,7 +59,7 @@ TEST(GoldMineRules, InitialsAndNoTextAreInitialsAndEverythingElseIsNot) {
   struct Case {
     std::optional<std::string> text;
     bool initial;
-  } cases[] = {{"b", true}, {"zh", true}, {"w", true}, {"", true},  {" ", true},   {std::nullopt, true},
+  } cases[] = {{"b", true},  {"zh", true},  {"w", true},  {"", true},    {" ", true},   {std::nullopt, true},
                {"ā", false}, {"ao", false}, {"B", false}, {"bb", false}, {"  ", false}, {"ǎo", false}};
   for (const Case& c : cases) EXPECT_EQ(WJK_GameLogic::EstIsShengmu(c.text), c.initial) << c.text.value_or("(absent)");
 }
@@ -70,8 +70,8 @@ TEST_F(GoldMineTest, PoolsFillUpFromTheBuiltInListsAndLabelsCarryTheAnswerOnce) 
   EXPECT_EQ(g->m_AuPath, "PY05/Audios/WJK_Audio/");
   game.Menu().PressOk();
   EXPECT_EQ(g->m_TarKU_SM, (Strings{"b", "f", "p", "m", "d", "t", "n", "l"}));
-  EXPECT_EQ(g->m_TarKu_YM, (Strings{"ā", "ǎo", "ǎo", "ǜ", "á", "ǎ", "ō", "ó", "ǒ", "ò", "ē", "é", "ě", "è", "ī", "í",
-                                    "ǐ", "ì", "ū", "ú", "ǔ", "ù", "üē", "üé", "üě", "üè", "āo", "áo"}))
+  EXPECT_EQ(g->m_TarKu_YM, (Strings{"ā", "ǎo", "ǎo", "ǜ", "á", "ǎ", "ō", "ó", "ǒ",  "ò",  "ē",  "é",  "ě",  "è",
+                                    "ī", "í",  "ǐ",  "ì", "ū", "ú", "ǔ", "ù", "üē", "üé", "üě", "üè", "āo", "áo"}))
       << "the data's own answers first, repeats kept, ā not taken twice";
   EXPECT_EQ(g->m_TargetAs[2], std::optional<std::string>(" ")) << "one question shows a space alone";
   for (int round = 0; round < 6; ++round) {

@@ -69,7 +69,13 @@ TEST_F(LetterHuntTest, TheTemplateOfTheUnitLaysOutItsButtonsAndTheReplayButton) 
   game.Menu().PressOk();
   UntilOpen(*g);
   auto* navi = g->m_RowMajorNavi.Get();
-  EXPECT_TRUE(Reachable(*Find("Canvas/Hunt/PYZT_M6/Panels/Panel2"), [&] { navi->SetPos(0, 0); h.RunFrames(1); }, true));
+  EXPECT_TRUE(Reachable(
+      *Find("Canvas/Hunt/PYZT_M6/Panels/Panel2"),
+      [&] {
+        navi->SetPos(0, 0);
+        h.RunFrames(1);
+      },
+      true));
 }
 
 TEST_F(LetterHuntTest, EveryThirdWrongChoiceInARowComesAfterTheTryAgainVoice) {
@@ -77,8 +83,8 @@ TEST_F(LetterHuntTest, EveryThirdWrongChoiceInARowComesAfterTheTryAgainVoice) {
   ASSERT_NE(g, nullptr);
   game.Menu().PressOk();
   EXPECT_NEAR(UntilOpen(*g), 1 + kPrompt, 0.05) << "1 s, then the prompt";
-  const double waits[] = {2 + kSound, 2 + kSound, 1 + kRetry + 1 + kSound, 2 + kSound, 2 + kSound,
-                          1 + kRetry + 1 + kSound};
+  const double waits[] = {2 + kSound, 2 + kSound, 1 + kRetry + 1 + kSound,
+                          2 + kSound, 2 + kSound, 1 + kRetry + 1 + kSound};
   for (double wait : waits) {
     g->DoPyButton(Index(*g, false));
     EXPECT_FALSE(g->canButton);

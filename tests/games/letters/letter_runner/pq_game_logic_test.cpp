@@ -38,11 +38,9 @@ class RunnerTest : public LettersTest {
   }
   KeyCode RightKey(PQ_GameLogic& g) {
     return PQ_GameLogic::SignText(PQ_GameLogic::Sign(g.tran_CurGround.Get(), 0)) == g.str_Cur ? KeyCode::UpArrow
-                                                                                             : KeyCode::DownArrow;
+                                                                                              : KeyCode::DownArrow;
   }
-  KeyCode WrongKey(PQ_GameLogic& g) {
-    return RightKey(g) == KeyCode::UpArrow ? KeyCode::DownArrow : KeyCode::UpArrow;
-  }
+  KeyCode WrongKey(PQ_GameLogic& g) { return RightKey(g) == KeyCode::UpArrow ? KeyCode::DownArrow : KeyCode::UpArrow; }
   int LetterPlays() {
     int n = 0;
     for (const std::string& line : h.audio().Lines())
@@ -202,10 +200,12 @@ TEST_F(RunnerTest, ACrashRestartsTheRunAndTheOldQuestionNeverReachesTheNewOne) {
   game.Tap(RightKey(*g), 1);
   ASSERT_TRUE(h.RunUntil([&] { return g->index_Ground == 1 && g->isCanClickKey; }, 64 * 30));
   // No answer: the runner reaches the obstacle. Just before, a wrong answer leaves its reopening pending.
-  ASSERT_TRUE(h.RunUntil([&] {
-    GameObject* obstacle = g->tran_CurObs.Get();
-    return obstacle && obstacle->Position().x - Find("Canvas/Player")->Position().x < 130;
-  }, 64 * 30));
+  ASSERT_TRUE(h.RunUntil(
+      [&] {
+        GameObject* obstacle = g->tran_CurObs.Get();
+        return obstacle && obstacle->Position().x - Find("Canvas/Player")->Position().x < 130;
+      },
+      64 * 30));
   game.Tap(WrongKey(*g), 1);
   ASSERT_TRUE(h.RunUntil([&] { return g->isOnObstacke; }, 64 * 5));
   h.audio().Clear();

@@ -168,7 +168,13 @@ TEST_F(PhotoGameTest, TheAnswersAndTheReplayButtonAreReachable) {
   game.Menu().PressOk();
   game.Advance(0.2);
   auto* navi = g->m_RowMajorNavi.Get();
-  EXPECT_TRUE(Reachable(*Find("Canvas/Game/OYCAMERA_M6"), [&] { navi->SetPos(g->ButtonsObjs[0].Get()); h.RunFrames(1); }, true));
+  EXPECT_TRUE(Reachable(
+      *Find("Canvas/Game/OYCAMERA_M6"),
+      [&] {
+        navi->SetPos(g->ButtonsObjs[0].Get());
+        h.RunFrames(1);
+      },
+      true));
   h.audio().Clear();
   Replay().on_click.Invoke(Replay());
   EXPECT_FALSE(g->CanTouch());

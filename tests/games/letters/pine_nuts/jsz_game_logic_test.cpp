@@ -36,7 +36,9 @@ class PineNutsTest : public LettersTest {
     return h.engine().FindObjectOfType<JSZ_GameLogic>();
   }
   // Runs until a pick is awaited; false when none comes.
-  bool UntilAsked(JSZ_GameLogic& g) { return h.RunUntil([&] { return g.isStartAnswer; }, 2000); }
+  bool UntilAsked(JSZ_GameLogic& g) {
+    return h.RunUntil([&] { return g.isStartAnswer; }, 2000);
+  }
   platform::GameObject* NutNamed(JSZ_GameLogic& g, const std::string& voice) {
     for (const auto& nut : g.cloneNutList)
       if (nut && nut->GetComponent<JSZ_Attribute>()->_name == voice) return nut.Get();
@@ -67,9 +69,9 @@ TEST_F(PineNutsTest, ALetterAndItsTwinAreBothRightEitherWayRound) {
     const char* asked;
     const char* picked;
     bool right;
-  } cases[] = {{"PY_y", "PY_i", true},  {"PY_y", "PY_y", true},  {"PY_i", "PY_y", true},  {"PY_i", "PY_i", true},
-               {"PY_u", "PY_w", true},  {"PY_w", "PY_u", true},  {"PY_i", "PY_u", false}, {"PY_w", "PY_y", false},
-               {"PY_yu", "PY_yi", false}};
+  } cases[] = {{"PY_y", "PY_i", true},  {"PY_y", "PY_y", true},  {"PY_i", "PY_y", true},
+               {"PY_i", "PY_i", true},  {"PY_u", "PY_w", true},  {"PY_w", "PY_u", true},
+               {"PY_i", "PY_u", false}, {"PY_w", "PY_y", false}, {"PY_yu", "PY_yi", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.asked) + " picked as " + c.picked);
     EXPECT_EQ(JSZ_GameLogic::Normalised(c.asked) == JSZ_GameLogic::Normalised(c.picked), c.right);
@@ -104,7 +106,7 @@ TEST_F(PineNutsTest, ThreeRoundsAskEachLetterOnceAndEndWithOneNext) {
       const std::string shown = games::letters::TextIn(nut.Get())->GetText();
       EXPECT_EQ(shown, g->ShownText(name));
       const platform::Vec2 size = nut->GetComponent<platform::RectTransform>()->Size();
-      const platform::Vec2 wanted = shown.size() == 3 && shown != "ü" ? platform::Vec2{215, 395}
+      const platform::Vec2 wanted = shown.size() == 3 && shown != "ü"   ? platform::Vec2{215, 395}
                                     : shown.size() == 2 && shown != "ü" ? platform::Vec2{174, 238}
                                                                         : platform::Vec2{128, 175};
       EXPECT_EQ(size.x, wanted.x) << shown;
@@ -133,7 +135,8 @@ TEST_F(PineNutsTest, ThreeRoundsAskEachLetterOnceAndEndWithOneNext) {
   EXPECT_EQ(platform::Settings::Default().GetInt("M6_CommonGame_Done"), 1);
   std::vector<std::string> cheers;
   for (const std::string& line : h.audio().Lines())
-    if (line.find("play ye") == 0 || line.find("play PickAllNuts") == 0) cheers.push_back(line.substr(0, line.find(" on")));
+    if (line.find("play ye") == 0 || line.find("play PickAllNuts") == 0)
+      cheers.push_back(line.substr(0, line.find(" on")));
   EXPECT_EQ(cheers, (std::vector<std::string>{"play ye", "play ye", "play PickAllNuts"}));
   game.Advance(3);
   EXPECT_EQ(game.Menu().Count("Next"), 1);
@@ -210,7 +213,13 @@ TEST_F(PineNutsTest, EveryNutAndTheReplayButtonAreReachableAndLeavingFreesTheMen
   game.Menu().PressOk();
   ASSERT_TRUE(UntilAsked(*g));
   auto* navi = g->doublePlayer->rowMajorNavi.Get();
-  EXPECT_TRUE(Reachable(*Find("Canvas"), [&] { navi->SetPos(0, 0); h.RunFrames(1); }, true));
+  EXPECT_TRUE(Reachable(
+      *Find("Canvas"),
+      [&] {
+        navi->SetPos(0, 0);
+        h.RunFrames(1);
+      },
+      true));
   // A pick by the remote: the focused nut is judged.
   game.Tap(platform::KeyCode::Return);
   EXPECT_FALSE(g->isStartAnswer);

@@ -1,0 +1,108 @@
+// The logins end to end, as a parent does them: the QR code drawn offscreen into a screenshot, read back from the
+// picture with zbarimg, opened in headless Chromium (which trusts the local backend's development authority in its
+// throwaway profile only, certificate checks on) where the confirmation page presses its own button, and the
+// application ends logged in. Frames are kept in the build tree (tests/shell/screenshots/) to be looked at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/render/renderer.h"
+#include "platform/render/sdl_window.h"
+#include "platform/testing/content.h"
+#include "platform/testing/headless_chromium.h"
+#include "platform/testing/qr_reader.h"
+#include "shell/root_scene_login.h"
+#include "tests/shell/selection_fixture.h"
+#include "tools/backend/launcher.h"
+
+namespace shell_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Why the end-to-end runs cannot go on here, or "" when every tool is installed.
+std::string MissingTool() {
+  if (platform::testing::FindChromium().empty()) return "chromium is not installed (Debian package chromium)";
+  if (platform::testing::FindCertutil().empty()) return "certutil is not installed (Debian package libnss3-tools)";
+  if (::access("/usr/bin/zbarimg", X_OK) != 0) return "zbarimg is not installed (Debian package zbar-tools)";
+  return "";
+}
+
+class LoginEndToEnd : public SelectionFixture, public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { backend_ = new backend::Launcher(); }
+  static void TearDownTestSuite() {
+    delete backend_;
+    backend_ = nullptr;
+  }
+  void SetUp() override {
+    if (const std::string missing = MissingTool(); !missing.empty()) GTEST_SKIP() << missing << "; scripts/setup";
+    BackendSettings::SetPort(backend_->Port());
+    BackendSettings::SetCaFile(backend::Launcher::CaFile().string());
+    std::string error;
+    window_ = platform::SdlWindow::Open({"login", 1280, 720, true}, error);
+    ASSERT_NE(window_, nullptr) << error;
+    shots_ = platform::testing::TreeFromEnv("QEV_BINARY_DIR") / "tests/shell/screenshots";
+    fs::create_directories(shots_);
+  }
+
+  // Draws one frame offscreen, keeps it as <name>.png and gives the text of the QR code zbarimg finds in it.
+  std::string ScreenshotCode(const std::string& name) {
+    const fs::path file = shots_ / (name + ".png");
+    {
+      platform::ScopedConnection render = platform::AttachRenderer(h.engine(), *window_);
+      h.RunFrames(1);
+      std::string error;
+      if (!window_->SaveScreenshot(file, error)) {
+        ADD_FAILURE() << error;
+        return "";
+      }
+    }
+    return platform::testing::ReadQrFileWithZbar(file);
+  }
+  // Opens the address as a phone's browser would, the confirmation pressed by the page itself; the engine runs
+  // its frames meanwhile. The page's DOM afterwards.
+  std::string ConfirmInBrowser(const std::string& address) {
+    const auto dom = platform::testing::PageDomAfter(
+        platform::testing::FindChromium(), address + "#autoconfirm", 3000, [&] { h.RunFrames(1); },
+        backend::Launcher::CaFile());
+    if (!dom) ADD_FAILURE() << "chromium did not finish within 30 s, or its profile could not trust the authority";
+    return dom.value_or("");
+  }
+  std::string AllLog() {
+    std::string all;
+    for (const auto& e : h.log().Entries()) all += e.text + "\n";
+    return all;
+  }
+
+  static inline backend::Launcher* backend_ = nullptr;
+  std::unique_ptr<platform::SdlWindow> window_;
+  fs::path shots_;
+};
+
+TEST_F(LoginEndToEnd, TheSelectionScreensQrCodeScannedAndConfirmedInABrowserLogsIn) {
+  Visit();
+  Controller()->ClickLogin("test");
+  auto* panel = Page("扫码登录")->GetComponent<RootScene::RootSceneLogin>();
+  ASSERT_TRUE(WaitFor([&] { return panel->qr->texture != nullptr; })) << AllLog();
+  const std::string address = ScreenshotCode("login_selection_qr");
+  const std::string confirm = backend_->BaseUrl() + "/qr/confirm?session=";
+  ASSERT_EQ(address.rfind(confirm, 0), 0u) << "the screen shows a code of the backend's page: '" << address << "'";
+  EXPECT_FALSE(CacheHelper::s_session_token.has_value());
+
+  const std::string dom = ConfirmInBrowser(address);
+  EXPECT_NE(dom.find("confirmed account "), std::string::npos) << dom;
+  ASSERT_TRUE(WaitFor([&] { return Stack()->Depth() == 1; })) << AllLog();
+  ASSERT_TRUE(CacheHelper::s_session_token.has_value());
+  EXPECT_NE(dom.find("confirmed account " + std::to_string(CacheHelper::GetCredential().account_id)), std::string::npos)
+      << "the account the browser confirmed is the one logged in";
+  EXPECT_EQ(Controller()->userid, std::to_string(CacheHelper::GetCredential().account_id));
+  const GameObject* entry = Controller()->menu_buttons->GetChild(0);
+  EXPECT_TRUE(entry->GetChild(1)->ActiveSelf()) << "the account area shows the account";
+  EXPECT_EQ(AllLog().find(*CacheHelper::s_session_token), std::string::npos) << "no token in the log";
+}
+
+}  // namespace
+}  // namespace shell_test

@@ -9,10 +9,12 @@
 #include <string>
 
 #include "platform/render/renderer.h"
+#include "platform/settings/secure_store.h"
 #include "platform/render/sdl_window.h"
 #include "platform/testing/content.h"
 #include "platform/testing/headless_chromium.h"
 #include "platform/testing/qr_reader.h"
+#include "shell/login.h"
 #include "shell/root_scene_login.h"
 #include "tests/shell/selection_fixture.h"
 #include "tools/backend/launcher.h"
@@ -48,19 +50,18 @@ class LoginEndToEnd : public SelectionFixture, public ::testing::Test {
     fs::create_directories(shots_);
   }
 
-  // Draws one frame offscreen, keeps it as <name>.png and gives the text of the QR code zbarimg finds in it.
-  std::string ScreenshotCode(const std::string& name) {
+  // Draws one frame offscreen and keeps it as <name>.png; its path.
+  fs::path Screenshot(const std::string& name) {
     const fs::path file = shots_ / (name + ".png");
-    {
-      platform::ScopedConnection render = platform::AttachRenderer(h.engine(), *window_);
-      h.RunFrames(1);
-      std::string error;
-      if (!window_->SaveScreenshot(file, error)) {
-        ADD_FAILURE() << error;
-        return "";
-      }
-    }
-    return platform::testing::ReadQrFileWithZbar(file);
+    platform::ScopedConnection render = platform::AttachRenderer(h.engine(), *window_);
+    h.RunFrames(1);
+    std::string error;
+    EXPECT_TRUE(window_->SaveScreenshot(file, error)) << error;
+    return file;
+  }
+  // The text of the QR code zbarimg finds in a screenshot of the frame, kept as <name>.png.
+  std::string ScreenshotCode(const std::string& name) {
+    return platform::testing::ReadQrFileWithZbar(Screenshot(name));
   }
   // Opens the address as a phone's browser would, the confirmation pressed by the page itself; the engine runs
   // its frames meanwhile. The page's DOM afterwards.
@@ -102,6 +103,44 @@ TEST_F(LoginEndToEnd, TheSelectionScreensQrCodeScannedAndConfirmedInABrowserLogs
   const GameObject* entry = Controller()->menu_buttons->GetChild(0);
   EXPECT_TRUE(entry->GetChild(1)->ActiveSelf()) << "the account area shows the account";
   EXPECT_EQ(AllLog().find(*CacheHelper::s_session_token), std::string::npos) << "no token in the log";
+}
+
+TEST_F(LoginEndToEnd, TheLoginScenesQrCodeScannedAndConfirmedInABrowserLogsInThroughTheLightUpPage) {
+  using RootScene::Login;
+  h.engine().RegisterSceneDocument("Login", "Scenes/Login");
+  platform::SecureStore::Default().DeleteKey(Login::kAccountInfoKey);
+  Login::target_platform = TargetPlatform::ShaFa;  // a build that offers the QR login to a first-time child
+  ASSERT_TRUE(h.engine().LoadScene("Login"));
+  const auto scene = [&] { return h.engine().FindObjectOfType<Login>(); };
+  ASSERT_TRUE(h.RunUntil([&] { return scene() && scene()->HasStarted(); }, 60));
+  for (platform::EventSystem* system : h.engine().FindObjectsOfType<platform::EventSystem>())
+    if (system != events) system->gameObject().SetActive(false);
+  ASSERT_TRUE(WaitFor([&] { return scene()->isanimdone; }, 60));
+  h.RunFrames(100);  // the buttons pop in
+  ASSERT_TRUE(scene()->login->gameObject().ActiveInHierarchy());
+  scene()->login->on_click.Invoke(*scene()->login);
+  ASSERT_TRUE(WaitFor([&] { return scene()->wxpublicqrcode->texture != nullptr; })) << AllLog();
+  const std::string address = ScreenshotCode("login_scene_qr");
+  ASSERT_EQ(address.rfind(backend_->BaseUrl() + "/qr/confirm?session=", 0), 0u)
+      << "the scene shows a code of the backend's page: '" << address << "'";
+  EXPECT_FALSE(Login::accountInfo().token.has_value());
+
+  const std::string dom = ConfirmInBrowser(address);
+  ASSERT_TRUE(WaitFor([&] { return Login::accountInfo().token.has_value(); })) << AllLog();
+  const Login::AccountInfo logged = Login::accountInfo();
+  ASSERT_TRUE(logged.account_id && logged.session_token);
+  EXPECT_NE(dom.find("confirmed account " + *logged.account_id), std::string::npos)
+      << "the account the browser confirmed is the one logged in: " << dom;
+  EXPECT_EQ(AllLog().find(*logged.token), std::string::npos) << "no token in the log";
+
+  // The light-up page: a piece lit per press, then on to the selection.
+  ASSERT_TRUE(WaitFor([&] { return scene()->stacker->content->FindChild(Login::kLightUpPage)->ActiveSelf(); }));
+  Screenshot("login_scene_light_up");
+  for (int i = 0; i < 4 && h.engine().ActiveScene().Name() == "Login"; ++i) Tap(platform::KeyCode::Return);
+  ASSERT_TRUE(WaitFor([&] { return h.engine().ActiveScene().Name() == "RootScene"; })) << AllLog();
+  ASSERT_TRUE(WaitFor([&] { return Controller() && Controller()->HasStarted(); }));
+  EXPECT_EQ(Login::accountInfo(), logged) << "the account stays stored for the next start";
+  platform::SecureStore::Default().DeleteKey(Login::kAccountInfoKey);
 }
 
 }  // namespace

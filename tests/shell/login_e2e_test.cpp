@@ -1,22 +1,29 @@
 // The logins end to end, as a parent does them: the QR code drawn offscreen into a screenshot, read back from the
 // picture with zbarimg, opened in headless Chromium (which trusts the local backend's development authority in its
 // throwaway profile only, certificate checks on) where the confirmation page presses its own button, and the
-// application ends logged in. Frames are kept in the build tree (tests/shell/screenshots/) to be looked at.
+// application ends logged in. And the phone sample's play-together mode: its code (the phone page's address on
+// loopback, a port the system chose) read back from a screenshot and opened in Chromium, which joins and pushes a
+// word the sample shows. Frames are kept in the build tree (tests/shell/screenshots/) to be looked at.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/phone_sample.h"
+#include "navigation/embedded_web_server.h"
+#include "platform/net/local_addresses.h"
 #include "platform/render/renderer.h"
 #include "platform/settings/secure_store.h"
 #include "platform/render/sdl_window.h"
+#include "platform/scene/component_registry.h"
 #include "platform/testing/content.h"
 #include "platform/testing/headless_chromium.h"
 #include "platform/testing/qr_reader.h"
 #include "shell/login.h"
 #include "shell/root_scene_login.h"
 #include "tests/shell/selection_fixture.h"
+#include "tests/shell/support/menu_fixture.h"
 #include "tools/backend/launcher.h"
 
 namespace shell_test {
@@ -141,6 +148,86 @@ TEST_F(LoginEndToEnd, TheLoginScenesQrCodeScannedAndConfirmedInABrowserLogsInThr
   ASSERT_TRUE(WaitFor([&] { return Controller() && Controller()->HasStarted(); }));
   EXPECT_EQ(Login::accountInfo(), logged) << "the account stays stored for the next start";
   platform::SecureStore::Default().DeleteKey(Login::kAccountInfoKey);
+}
+
+// The phone sample over the real menu canvas, its phone server on loopback at a port the system chooses.
+class PhoneSampleEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string missing = MissingTool(); !missing.empty()) GTEST_SKIP() << missing << "; scripts/setup";
+    f_ = std::make_unique<MenuFixture>(h, MenuFixture::Options{.start = false});
+    QEVUtils_1_0::EmbeddedWebServer* server = Server();
+    server->_port = 0;
+    server->_bind_address = "127.0.0.1";
+    server->_address_source = &loopback_;
+    InstallApplicationContent();
+    platform::Paths::SetPackagedFolder(platform::testing::SourceContent());  // the phone pages of content/www
+    platform::ComponentRegistry::Shared().Register<qev::PhoneSample>("qev.PhoneSample");
+    h.engine().RegisterSceneDocument("PhoneSample", "Scenes/PhoneSample");
+    std::string error;
+    window_ = platform::SdlWindow::Open({"phone", 1280, 720, true}, error);
+    ASSERT_NE(window_, nullptr) << error;
+    shots_ = platform::testing::TreeFromEnv("QEV_BINARY_DIR") / "tests/shell/screenshots";
+    fs::create_directories(shots_);
+  }
+  void TearDown() override {
+    f_.reset();
+    UninstallApplicationContent();
+  }
+  QEVUtils_1_0::EmbeddedWebServer* Server() {
+    return f_->Find("playmode")->GetComponent<QEVUtils_1_0::EmbeddedWebServer>();
+  }
+  fs::path Screenshot(const std::string& name) {
+    const fs::path file = shots_ / (name + ".png");
+    platform::ScopedConnection render = platform::AttachRenderer(h.engine(), *window_);
+    h.RunFrames(1);
+    std::string error;
+    EXPECT_TRUE(window_->SaveScreenshot(file, error)) << error;
+    return file;
+  }
+  std::string Shown(const char* path) { return h.engine().Find(path)->GetComponent<platform::Text>()->GetText(); }
+  // The position of the first log line holding fragment; npos when none does.
+  size_t LogLine(const std::string& fragment) {
+    const auto entries = h.log().Entries();
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].text.find(fragment) != std::string::npos) return i;
+    return std::string::npos;
+  }
+
+  platform::testing::HeadlessEngine h;
+  platform::net::FakeAddressSource loopback_{{"127.0.0.1"}};
+  std::unique_ptr<MenuFixture> f_;
+  std::unique_ptr<platform::SdlWindow> window_;
+  fs::path shots_;
+};
+
+TEST_F(PhoneSampleEndToEnd, PlayingTogetherAPhoneScansTheCodeJoinsAndItsWordIsShown) {
+  ASSERT_TRUE(h.engine().LoadScene("PhoneSample"));
+  ASSERT_TRUE(h.RunUntil([&] { return h.engine().FindObjectOfType<qev::PhoneSample>() != nullptr; }, 600));
+  ASSERT_TRUE(f_->Settle());
+  ASSERT_TRUE(f_->Shown("playmode/double"));
+  ASSERT_TRUE(Server()->Listening());
+  f_->Find("playmode/double")->GetComponent<platform::Button>()->Press();  // "play together"
+  h.RunFrames(3);
+  ASSERT_TRUE(f_->Shown("playmode/QRCodePanel"));
+  EXPECT_EQ(Shown("Canvas/Mode"), "和手机一起玩");
+  const std::string address = platform::testing::ReadQrFileWithZbar(Screenshot("phone_sample_double"));
+  ASSERT_EQ(address, "http://127.0.0.1:" + std::to_string(Server()->Port()) + "/")
+      << "the code sends the phone to this server";
+
+  const auto dom = platform::testing::PageDomAfter(platform::testing::FindChromium(), address + "#autopush=ba%2Bma",
+                                                   2000, [&] { h.RunFrames(1); });
+  ASSERT_TRUE(dom) << "chromium did not finish within 30 s";
+  EXPECT_NE(dom->find("data-pushed=\"ba+ma\""), std::string::npos) << "the page saw its push answered: " << *dom;
+  h.RunFrames(3);
+  EXPECT_EQ(Shown("Canvas/Heard"), "手机说：ba+ma");
+  EXPECT_FALSE(f_->Shown("playmode/QRCodePanel")) << "the code goes once a phone has joined";
+  const size_t scanned = LogLine("PhoneSample: a phone opened the page"), heard = LogLine("PhoneSample: heard");
+  ASSERT_NE(scanned, std::string::npos);
+  ASSERT_NE(heard, std::string::npos);
+  EXPECT_LT(scanned, heard) << "the join is heard before the word";
+  EXPECT_EQ(LogLine("ba+ma"), std::string::npos) << "what a phone sends is shown, never logged";
+  Screenshot("phone_sample_heard");
 }
 
 }  // namespace

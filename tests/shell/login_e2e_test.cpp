@@ -6,9 +6,13 @@
 // word the sample shows. Frames are kept in the build tree (tests/shell/screenshots/) to be looked at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "app/phone_sample.h"
 #include "navigation/embedded_web_server.h"
@@ -39,6 +43,34 @@ std::string MissingTool() {
   return "";
 }
 
+// Frames of an engine drawn offscreen at 1280 x 720 and kept in the build tree as tests/shell/screenshots/<name>.png.
+class Screenshots {
+ public:
+  explicit Screenshots(platform::testing::HeadlessEngine& h) : h_(h) {
+    std::string error;
+    window_ = platform::SdlWindow::Open({"e2e", 1280, 720, true}, error);
+    if (!window_) throw std::runtime_error("no offscreen window: " + error);
+    folder_ = platform::testing::TreeFromEnv("QEV_BINARY_DIR") / "tests/shell/screenshots";
+    fs::create_directories(folder_);
+  }
+  // Draws one frame and keeps it; its path.
+  fs::path Take(const std::string& name) {
+    const fs::path file = folder_ / (name + ".png");
+    platform::ScopedConnection render = platform::AttachRenderer(h_.engine(), *window_);
+    h_.RunFrames(1);
+    std::string error;
+    EXPECT_TRUE(window_->SaveScreenshot(file, error)) << error;
+    return file;
+  }
+  // The text of the QR code zbarimg finds in a frame kept as <name>.png.
+  std::string Code(const std::string& name) { return platform::testing::ReadQrFileWithZbar(Take(name)); }
+
+ private:
+  platform::testing::HeadlessEngine& h_;
+  std::unique_ptr<platform::SdlWindow> window_;
+  fs::path folder_;
+};
+
 class LoginEndToEnd : public SelectionFixture, public ::testing::Test {
  protected:
   static void SetUpTestSuite() { backend_ = new backend::Launcher(); }
@@ -50,25 +82,7 @@ class LoginEndToEnd : public SelectionFixture, public ::testing::Test {
     if (const std::string missing = MissingTool(); !missing.empty()) GTEST_SKIP() << missing << "; scripts/setup";
     BackendSettings::SetPort(backend_->Port());
     BackendSettings::SetCaFile(backend::Launcher::CaFile().string());
-    std::string error;
-    window_ = platform::SdlWindow::Open({"login", 1280, 720, true}, error);
-    ASSERT_NE(window_, nullptr) << error;
-    shots_ = platform::testing::TreeFromEnv("QEV_BINARY_DIR") / "tests/shell/screenshots";
-    fs::create_directories(shots_);
-  }
-
-  // Draws one frame offscreen and keeps it as <name>.png; its path.
-  fs::path Screenshot(const std::string& name) {
-    const fs::path file = shots_ / (name + ".png");
-    platform::ScopedConnection render = platform::AttachRenderer(h.engine(), *window_);
-    h.RunFrames(1);
-    std::string error;
-    EXPECT_TRUE(window_->SaveScreenshot(file, error)) << error;
-    return file;
-  }
-  // The text of the QR code zbarimg finds in a screenshot of the frame, kept as <name>.png.
-  std::string ScreenshotCode(const std::string& name) {
-    return platform::testing::ReadQrFileWithZbar(Screenshot(name));
+    shots_ = std::make_unique<Screenshots>(h);
   }
   // Opens the address as a phone's browser would, the confirmation pressed by the page itself; the engine runs
   // its frames meanwhile. The page's DOM afterwards.
@@ -86,8 +100,7 @@ class LoginEndToEnd : public SelectionFixture, public ::testing::Test {
   }
 
   static inline backend::Launcher* backend_ = nullptr;
-  std::unique_ptr<platform::SdlWindow> window_;
-  fs::path shots_;
+  std::unique_ptr<Screenshots> shots_;
 };
 
 TEST_F(LoginEndToEnd, TheSelectionScreensQrCodeScannedAndConfirmedInABrowserLogsIn) {
@@ -95,10 +108,19 @@ TEST_F(LoginEndToEnd, TheSelectionScreensQrCodeScannedAndConfirmedInABrowserLogs
   Controller()->ClickLogin("test");
   auto* panel = Page("扫码登录")->GetComponent<RootScene::RootSceneLogin>();
   ASSERT_TRUE(WaitFor([&] { return panel->qr->texture != nullptr; })) << AllLog();
-  const std::string address = ScreenshotCode("login_selection_qr");
+  const std::string address = shots_->Code("login_selection_qr");
   const std::string confirm = backend_->BaseUrl() + "/qr/confirm?session=";
   ASSERT_EQ(address.rfind(confirm, 0), 0u) << "the screen shows a code of the backend's page: '" << address << "'";
   EXPECT_FALSE(CacheHelper::s_session_token.has_value());
+
+  // A browser that does not trust the development authority refuses the page: certificate checks are on.
+  const auto untrusted = platform::testing::PageDomAfter(platform::testing::FindChromium(), address + "#autoconfirm",
+                                                         1000, [&] { h.RunFrames(1); });
+  ASSERT_TRUE(untrusted) << "chromium did not finish within 30 s";
+  EXPECT_EQ(untrusted->find("confirmed account"), std::string::npos) << *untrusted;
+  const auto waiting = nlohmann::json::parse(backend_->WaitingQrSessions());
+  EXPECT_NE(std::find(waiting.begin(), waiting.end(), address.substr(confirm.size())), waiting.end())
+      << "the session is still unconfirmed";
 
   const std::string dom = ConfirmInBrowser(address);
   EXPECT_NE(dom.find("confirmed account "), std::string::npos) << dom;
@@ -127,7 +149,7 @@ TEST_F(LoginEndToEnd, TheLoginScenesQrCodeScannedAndConfirmedInABrowserLogsInThr
   ASSERT_TRUE(scene()->login->gameObject().ActiveInHierarchy());
   scene()->login->on_click.Invoke(*scene()->login);
   ASSERT_TRUE(WaitFor([&] { return scene()->wxpublicqrcode->texture != nullptr; })) << AllLog();
-  const std::string address = ScreenshotCode("login_scene_qr");
+  const std::string address = shots_->Code("login_scene_qr");
   ASSERT_EQ(address.rfind(backend_->BaseUrl() + "/qr/confirm?session=", 0), 0u)
       << "the scene shows a code of the backend's page: '" << address << "'";
   EXPECT_FALSE(Login::accountInfo().token.has_value());
@@ -142,7 +164,7 @@ TEST_F(LoginEndToEnd, TheLoginScenesQrCodeScannedAndConfirmedInABrowserLogsInThr
 
   // The light-up page: a piece lit per press, then on to the selection.
   ASSERT_TRUE(WaitFor([&] { return scene()->stacker->content->FindChild(Login::kLightUpPage)->ActiveSelf(); }));
-  Screenshot("login_scene_light_up");
+  shots_->Take("login_scene_light_up");
   for (int i = 0; i < 4 && h.engine().ActiveScene().Name() == "Login"; ++i) Tap(platform::KeyCode::Return);
   ASSERT_TRUE(WaitFor([&] { return h.engine().ActiveScene().Name() == "RootScene"; })) << AllLog();
   ASSERT_TRUE(WaitFor([&] { return Controller() && Controller()->HasStarted(); }));
@@ -164,11 +186,7 @@ class PhoneSampleEndToEnd : public ::testing::Test {
     platform::Paths::SetPackagedFolder(platform::testing::SourceContent());  // the phone pages of content/www
     platform::ComponentRegistry::Shared().Register<qev::PhoneSample>("qev.PhoneSample");
     h.engine().RegisterSceneDocument("PhoneSample", "Scenes/PhoneSample");
-    std::string error;
-    window_ = platform::SdlWindow::Open({"phone", 1280, 720, true}, error);
-    ASSERT_NE(window_, nullptr) << error;
-    shots_ = platform::testing::TreeFromEnv("QEV_BINARY_DIR") / "tests/shell/screenshots";
-    fs::create_directories(shots_);
+    shots_ = std::make_unique<Screenshots>(h);
   }
   void TearDown() override {
     f_.reset();
@@ -176,14 +194,6 @@ class PhoneSampleEndToEnd : public ::testing::Test {
   }
   QEVUtils_1_0::EmbeddedWebServer* Server() {
     return f_->Find("playmode")->GetComponent<QEVUtils_1_0::EmbeddedWebServer>();
-  }
-  fs::path Screenshot(const std::string& name) {
-    const fs::path file = shots_ / (name + ".png");
-    platform::ScopedConnection render = platform::AttachRenderer(h.engine(), *window_);
-    h.RunFrames(1);
-    std::string error;
-    EXPECT_TRUE(window_->SaveScreenshot(file, error)) << error;
-    return file;
   }
   std::string Shown(const char* path) { return h.engine().Find(path)->GetComponent<platform::Text>()->GetText(); }
   // The position of the first log line holding fragment; npos when none does.
@@ -197,8 +207,7 @@ class PhoneSampleEndToEnd : public ::testing::Test {
   platform::testing::HeadlessEngine h;
   platform::net::FakeAddressSource loopback_{{"127.0.0.1"}};
   std::unique_ptr<MenuFixture> f_;
-  std::unique_ptr<platform::SdlWindow> window_;
-  fs::path shots_;
+  std::unique_ptr<Screenshots> shots_;
 };
 
 TEST_F(PhoneSampleEndToEnd, PlayingTogetherAPhoneScansTheCodeJoinsAndItsWordIsShown) {
@@ -211,7 +220,7 @@ TEST_F(PhoneSampleEndToEnd, PlayingTogetherAPhoneScansTheCodeJoinsAndItsWordIsSh
   h.RunFrames(3);
   ASSERT_TRUE(f_->Shown("playmode/QRCodePanel"));
   EXPECT_EQ(Shown("Canvas/Mode"), "和手机一起玩");
-  const std::string address = platform::testing::ReadQrFileWithZbar(Screenshot("phone_sample_double"));
+  const std::string address = shots_->Code("phone_sample_double");
   ASSERT_EQ(address, "http://127.0.0.1:" + std::to_string(Server()->Port()) + "/")
       << "the code sends the phone to this server";
 
@@ -227,7 +236,7 @@ TEST_F(PhoneSampleEndToEnd, PlayingTogetherAPhoneScansTheCodeJoinsAndItsWordIsSh
   ASSERT_NE(heard, std::string::npos);
   EXPECT_LT(scanned, heard) << "the join is heard before the word";
   EXPECT_EQ(LogLine("ba+ma"), std::string::npos) << "what a phone sends is shown, never logged";
-  Screenshot("phone_sample_heard");
+  shots_->Take("phone_sample_heard");
 }
 
 }  // namespace

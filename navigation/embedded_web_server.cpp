@@ -103,7 +103,8 @@ std::vector<std::string> EmbeddedWebServer::GetIPs() {
 }
 
 std::shared_ptr<platform::Texture> EmbeddedWebServer::GetQRCode(const std::string& ip) const {
-  return GenQRCode(fmt::format("http://{0}:{1}/", ip, _port), 128);
+  // Listening on "any free port" (_port 0), the phone must be sent to the port the system chose.
+  return GenQRCode(fmt::format("http://{0}:{1}/", ip, Listening() ? Port() : _port), 128);
 }
 
 std::shared_ptr<platform::Texture> EmbeddedWebServer::GenQRCode(std::string_view content, int size) {

@@ -120,7 +120,7 @@ class EmbeddedWebServer : public platform::Component {
 
   // The device's IPv4 addresses (empty without a network).
   std::vector<std::string> GetIPs();
-  // The QR code of "http://{ip}:{_port}/", 128 pixels square.
+  // The QR code of "http://{ip}:{port}/", 128 pixels square: the bound port while listening, else _port.
   std::shared_ptr<platform::Texture> GetQRCode(const std::string& ip) const;
   // A QR code of content (UTF-8), size x size pixels, no quiet zone, dark on light.
   static std::shared_ptr<platform::Texture> GenQRCode(std::string_view content, int size);

@@ -21,13 +21,16 @@ std::string Decode(const std::shared_ptr<platform::Texture>& texture) {
 }
 
 TEST(QrCode, AddressCodeDecodesBackToTheServerAddress) {
-  ServerFixture f;
-  f.server->_port = EmbeddedWebServer::kDefaultPort;
+  ServerFixture f;  // listening on a free port the system chose
+  ASSERT_NE(f.Port(), 0);
   const auto code = f.server->GetQRCode("127.0.0.1");
   ASSERT_TRUE(code);
   EXPECT_EQ(code->Width(), 128);
   EXPECT_EQ(code->Height(), 128);
-  EXPECT_EQ(Decode(code), "http://127.0.0.1:12480/");
+  EXPECT_EQ(Decode(code), "http://127.0.0.1:" + std::to_string(f.Port()) + "/") << "the bound port, not 0";
+  f.server->SetEnabled(false);
+  f.server->_port = EmbeddedWebServer::kDefaultPort;
+  EXPECT_EQ(Decode(f.server->GetQRCode("127.0.0.1")), "http://127.0.0.1:12480/") << "not listening: the set port";
 }
 
 struct Panels {

@@ -5,9 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
-
-#include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +14,7 @@
 #include "shell/phone_login.h"
 #include "shell/root_scene_login.h"
 #include "tests/shell/selection_fixture.h"
+#include "tests/shell/support/foreign_pictures.h"
 #include "tools/backend/launcher.h"
 
 namespace shell_test {
@@ -129,15 +127,6 @@ TEST_F(LoginPanels, AnAccountArrivingAfterThePageClosedClosesNothingElse) {
   ASSERT_EQ(Stack()->Depth(), 2u);
   ASSERT_TRUE(WaitFor([&] { return AllLog().find("获取用户数据成功") != std::string::npos; }, 10));
   EXPECT_EQ(Stack()->Depth(), 2u) << "the help page stays open";
-}
-
-// Picture addresses off the backend's own https origin, with the session the backend knows: the first row names
-// the backend itself under another host name, so a request to it would show in the backend's request list.
-std::vector<std::string> ForeignPictures(int port, const std::string& session) {
-  return {fmt::format("https://localhost:{}/qr/{}.png", port, session),
-          fmt::format("http://127.0.0.1:{}/qr/{}.png", port, session),
-          fmt::format("https://127.0.0.1:{}.example.org/qr/{}.png", port, session),
-          fmt::format("https://127.0.0.1:{}@example.org/qr/{}.png", port, session)};
 }
 
 TEST_F(LoginPanels, APictureOffTheBackendsOwnOriginIsNeitherShownNorFetchedNorPolled) {

@@ -130,11 +130,9 @@ TEST_F(LoginPanels, AnAccountArrivingAfterThePageClosedClosesNothingElse) {
 }
 
 TEST_F(LoginPanels, APictureOffTheBackendsOwnOriginIsNeitherShownNorFetchedNorPolled) {
-  for (const std::string& url : ForeignPictures(backend_->Port(), "00ff")) {
+  for (const std::string& url : ForeignPictures(backend_->Port(), kForeignSession)) {
     SCOPED_TRACE(url);
-    Fault(nlohmann::json(
-              {{"path", "/qev/v1/get_wxpublic_code"}, {"json", {{"url", url}, {"session", "00ff"}}}, {"times", 1}})
-              .dump());
+    Fault(QrCodeReplyFault(url, kForeignSession));
     const size_t asked = Count("/qev/v1/get_wxpublic_code");
     Controller()->ClickLogin("test");
     ASSERT_TRUE(WaitFor([&] { return Count("/qev/v1/get_wxpublic_code") == asked + 1; })) << AllLog();

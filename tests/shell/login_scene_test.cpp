@@ -266,11 +266,9 @@ TEST_F(LoginScene, AFailedQrCodeRequestShowsTheBackendsTextAndAsksNothingMore) {
 TEST_F(LoginScene, APictureOffTheBackendsOwnOriginIsRefusedWithoutARequestOrAPoll) {
   Open();
   RunToButtons();
-  for (const std::string& url : ForeignPictures(backend_->Port(), "00ff")) {
+  for (const std::string& url : ForeignPictures(backend_->Port(), kForeignSession)) {
     SCOPED_TRACE(url);
-    Fault(nlohmann::json(
-              {{"path", "/qev/v1/get_wxpublic_code"}, {"json", {{"url", url}, {"session", "00ff"}}}, {"times", 1}})
-              .dump());
+    Fault(QrCodeReplyFault(url, kForeignSession));
     const size_t pictures = Requests("/qr/<session>");
     const size_t polls = Requests("/qev/v1/get_wxpublic_code_result");
     const size_t logged = h.log().Entries().size();

@@ -454,7 +454,7 @@ TEST_F(GameSelection, TheChosenUnitIsSetBeforeItsFirstPartLoads) {
   EXPECT_TRUE(Navigator::IsJumping());
   EXPECT_EQ(RootScene::MenuManager::unitID, "M3");
   EXPECT_EQ(Navigator::Param, "M3");
-  EXPECT_EQ(Navigator::Location, (std::vector<int>{2, 0}));
+  EXPECT_EQ(JumpedTo(), (std::vector<int>{2, 0}));
 }
 
 TEST_F(GameSelection, TheScreenPutsTheFocusBackOnTheUnitLastPlayed) {

@@ -265,7 +265,7 @@ TEST_F(Cards, ATeachingCardHandsItsUnitToTheMenuAndOpensItsFirstPart) {
   EXPECT_EQ(Traces().front(), R"(click_class {"classid":"class_01","type":1})");
   EXPECT_EQ(RootScene::MenuManager::unitName, "b p m f");
   EXPECT_EQ(RootScene::MenuManager::unitID, "M1");
-  EXPECT_EQ(Navigator::Location, (std::vector<int>{0, 0}));
+  EXPECT_EQ(JumpedTo(), (std::vector<int>{0, 0}));
 }
 
 TEST_F(Cards, CardsDoNothingUntilTheFirstRefreshHasWiredThem) {

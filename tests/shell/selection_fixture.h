@@ -130,6 +130,13 @@ class SelectionFixture : public ShellFixture {
     });
   }
 
+  // Where the last jump to a lesson part went. Nothing serves a unit's bundle here: when its download fails at once
+  // (it can, before the press returns), the jump has already handed back to the selection, and the location it set
+  // is the previous one.
+  static std::vector<int> JumpedTo() {
+    return Navigator::Location.empty() ? Navigator::PrevLocation : Navigator::Location;
+  }
+
   SelectionScene* Controller() { return h.engine().FindObjectOfType<SelectionScene>(); }
   NavigatorStacker* Stack() { return Controller()->stacker.Get(); }
   GameObject* Strip() { return Controller()->selectioncontent.Get(); }

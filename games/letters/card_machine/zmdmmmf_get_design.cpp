@@ -2,6 +2,7 @@
 
 #include "foundation/json_mapper/json_mapper.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/grid_layout.h"
 #include "services/trace_helper.h"
 #include "shell/navigator.h"
 
@@ -103,6 +104,9 @@ void ZMDMMMF_GetDesign::SetTargetGroup(const std::vector<Handle<Button>>& btns, 
 
 void ZMDMMMF_GetDesign::GetBtns_Y() {
   _btns_Y.clear();
+  // The navigator keeps the screen positions it finds now; cards dealt this frame have not been laid out yet.
+  if (btns_Y)
+    if (auto* grid = btns_Y->GetComponent<platform::GridLayoutGroup>()) grid->Apply();
   if (btns_Y)
     for (GameObject* child : btns_Y->Children())
       if (auto* button = child->GetComponent<Button>(); button && !child->IsDestroyed())

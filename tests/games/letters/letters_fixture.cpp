@@ -42,10 +42,12 @@ void LettersTest::ProvideTable(std::string_view path, std::string_view text) {
 }
 
 ::testing::AssertionResult LettersTest::Reachable(const platform::GameObject& page,
-                                                  const std::function<void()>& to_first_focus, bool with_replay) {
+                                                  const std::function<void()>& to_first_focus, bool with_replay,
+                                                  const std::vector<platform::GameObject*>& menu_controls) {
   shell_test::Reachability reach(h, game.Hub());
   std::vector<platform::GameObject*> expected = shell_test::Reachability::ActiveButtons(page);
   if (with_replay) expected.push_back(&replay_->gameObject());
+  expected.insert(expected.end(), menu_controls.begin(), menu_controls.end());
   const std::vector<platform::GameObject*> reached = reach.Reach(to_first_focus);
   std::string missing, foreign, all;
   for (platform::GameObject* o : expected)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,10 @@ class LettersTest : public ::testing::Test {
   // The stand-in of the menu's hear-again button ("replay"), a button on the menu canvas.
   platform::Button& Replay() const { return *replay_; }
   // The remote-only check of a choice state: from the first focus that to_first_focus puts in place, the direction
-  // keys reach every active, interactable button below page, and the menu's hear-again button when with_replay,
-  // and nothing else. The failure names what was missed and what was reached.
+  // keys reach every active, interactable button below page, the menu's hear-again button when with_replay and the
+  // menu's controls named in menu_controls, and nothing else. The failure names what was missed and what was reached.
   ::testing::AssertionResult Reachable(const platform::GameObject& page, const std::function<void()>& to_first_focus,
-                                       bool with_replay);
+                                       bool with_replay, const std::vector<platform::GameObject*>& menu_controls = {});
   // An object by path from an active root; the rest of the path may be inactive.
   platform::GameObject* Find(std::string_view path);
 

@@ -41,22 +41,23 @@ class CardMachineTest : public LettersTest {
     ProvideMenuControls();
   }
   void ProvideMenuControls() {
-    const auto button = [&](const char* name) {
-      GameObject* o = h.engine().CreateObject(name, &game.MenuCanvas());
-      o->AddComponent<platform::RectTransform>()->Place({0, 1}, {100, -100 - 110.0f * objects_++}, {160, 90});
-      o->AddComponent<platform::Image>();
-      o->AddComponent<platform::Button>();
-      o->SetActive(false);
-      game.Menu().Provide(name, o);
-      return o;
-    };
-    single_ = button("playmode_single");
-    double_ = button("playmode_double");
-    ok_ = button("playmode_quitDoubleModeOK");
-    no_ = button("playmode_quitDoubleModeNO");
     quit_panel_ = h.engine().CreateObject("playmode_quitDoubleModePanel", &game.MenuCanvas());
     quit_panel_->SetActive(false);
     game.Menu().Provide("playmode_quitDoubleModePanel", quit_panel_);
+    // As on the menu, the quit question's answers show with their panel.
+    const auto button = [&](const char* name, GameObject* parent) {
+      GameObject* o = h.engine().CreateObject(name, parent);
+      o->AddComponent<platform::RectTransform>()->Place({0, 1}, {100, -100 - 110.0f * objects_++}, {160, 90});
+      o->AddComponent<platform::Image>();
+      o->AddComponent<platform::Button>();
+      o->SetActive(parent == quit_panel_);
+      game.Menu().Provide(name, o);
+      return o;
+    };
+    single_ = button("playmode_single", &game.MenuCanvas());
+    double_ = button("playmode_double", &game.MenuCanvas());
+    ok_ = button("playmode_quitDoubleModeOK", quit_panel_);
+    no_ = button("playmode_quitDoubleModeNO", quit_panel_);
     GameObject* ews = h.engine().CreateObject("playmode_ews", &game.MenuCanvas());
     ews->SetActive(false);  // never listens: the tests hand its events in
     server_ = ews->AddComponent<QEVUtils_1_0::EmbeddedWebServer>();
@@ -349,6 +350,54 @@ TEST_F(CardMachineTest, AModeChangeDuringTheLastSecondStopsItsNext) {
   game.Advance(2);
   EXPECT_EQ(game.Menu().Count("Next"), 0);
   EXPECT_EQ(logic_->prograss, 0);
+}
+
+TEST_F(CardMachineTest, EveryStateIsPlayedByTheRemoteAlone) {
+  Tables(R"({"M5": {"list_S": ["b", "p"], "list_Y": ["ao", "ai", "ei"], "answerType": 1}})",
+         Syllables({{"bǎo", "b"}, {"pǎo", "p"}}));
+  ASSERT_NE(Start(), nullptr);
+  game.Menu().PressOk();
+  auto* navi = design_->rowMagorNavi.Get();
+  const auto first = [&] {
+    navi->SetPos(0, 0);
+    h.RunFrames(1);
+  };
+  // The finals are dealt in the frame the grid of focus is built: it must see them where they are laid out.
+  ASSERT_TRUE(UntilFinals());
+  GameObject* canvas = Find("Canvas");
+  {
+    SCOPED_TRACE("own play, the finals");
+    EXPECT_TRUE(Reachable(*canvas, first, false, {double_}));
+  }
+  {
+    SCOPED_TRACE("play together chosen, no phone yet");
+    Click(double_);
+    EXPECT_TRUE(Reachable(game.MenuCanvas(), first, false));
+  }
+  {
+    SCOPED_TRACE("the quit question, NO first");
+    Click(single_);
+    EXPECT_EQ(game.Hub().GetPos().x, QEVUtils_1_0::MultiInputHelper::GetScreenPos(no_).x);
+    EXPECT_TRUE(Reachable(*quit_panel_, first, false));
+    Click(no_);
+  }
+  server_->_simple_handler.Invoke(std::nullopt);  // the phone joins
+  h.RunFrames(2);
+  {
+    SCOPED_TRACE("the phone's turn");
+    EXPECT_TRUE(Reachable(*canvas, first, false, {single_}));
+  }
+  server_->_simple_handler.Invoke(std::string("p"));
+  ASSERT_TRUE(UntilFinals());
+  {
+    SCOPED_TRACE("the child's finals in play together");
+    EXPECT_TRUE(Reachable(*canvas, first, false, {single_}));
+  }
+  // A pick by the remote: the focused final is judged.
+  navi->SetPos(1, 0);
+  h.RunFrames(1);
+  game.Tap(platform::KeyCode::Return);
+  EXPECT_FALSE(logic_->btns_Y.front()->Interactable());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "shell/phone_login.h"
 #include "shell/root_scene_login.h"
 #include "tests/shell/selection_fixture.h"
+#include "tests/shell/support/foreign_pictures.h"
 #include "tools/backend/launcher.h"
 
 namespace shell_test {
@@ -126,6 +127,21 @@ TEST_F(LoginPanels, AnAccountArrivingAfterThePageClosedClosesNothingElse) {
   ASSERT_EQ(Stack()->Depth(), 2u);
   ASSERT_TRUE(WaitFor([&] { return AllLog().find("获取用户数据成功") != std::string::npos; }, 10));
   EXPECT_EQ(Stack()->Depth(), 2u) << "the help page stays open";
+}
+
+TEST_F(LoginPanels, APictureOffTheBackendsOwnOriginIsNeitherShownNorFetchedNorPolled) {
+  for (const std::string& url : ForeignPictures(backend_->Port(), kForeignSession)) {
+    SCOPED_TRACE(url);
+    Fault(QrCodeReplyFault(url, kForeignSession));
+    const size_t asked = Count("/qev/v1/get_wxpublic_code");
+    Controller()->ClickLogin("test");
+    ASSERT_TRUE(WaitFor([&] { return Count("/qev/v1/get_wxpublic_code") == asked + 1; })) << AllLog();
+    WaitFor([] { return false; }, 3);  // longer than a poll interval
+    EXPECT_EQ(QrPanel()->qr->texture, nullptr);
+    EXPECT_EQ(Count("/qr/<session>"), 0u) << "the picture is asked of the backend only";
+    EXPECT_EQ(Count("/qev/v1/get_wxpublic_code_result"), 0u) << "no poll for a code never shown";
+    Stack()->NavigateBack();
+  }
 }
 
 // The phone panel as the scene holds it, over the screen: two inputs, the get-code button with its label, the login
@@ -287,6 +303,35 @@ TEST_F(PhoneLogin, TheAgreementOpensThroughTheHostsAddressCheck) {
   p.agreement->on_click.Invoke(*p.agreement);
   ASSERT_EQ(host_->OpenedUrls().size(), 1u);
   EXPECT_EQ(host_->OpenedUrls()[0], backend_->BaseUrl() + "/agreement");
+}
+
+TEST_F(PhoneLogin, AReplyNamingNoAccountKeepsTheCredentialTheClientHeld) {
+  const nlohmann::json replies[] = {
+      {{"account_id", 0}, {"token", "t"}, {"session_token", "s"}},
+      {{"token", "t"}, {"session_token", "s"}},
+      {{"account_id", -3}, {"token", "t"}, {"session_token", "s"}},
+      {{"account_id", 42}, {"token", "t"}},
+  };
+  PhonePanel p = Make();
+  for (const nlohmann::json& reply : replies) {
+    SCOPED_TRACE(reply.dump());
+    CacheHelper::SaveCredential(7, "held-token", "held-session");
+    p.login->login_Panel->SetActive(true);
+    p.phone->SetText(kPhone);
+    p.code->SetText(backend_->SmsCode());
+    p.accept->SetIsOn(true);
+    Fault(nlohmann::json({{"path", "/auth/demo1/login"}, {"json", reply}, {"times", 1}}).dump());
+    const size_t warned = h.log().Entries().size();
+    p.login->LoginBtnClick();
+    ASSERT_TRUE(WaitFor([&] { return Count("/auth/demo1/login") > 0 && !p.login->login_Panel->ActiveSelf(); }))
+        << AllLog();
+    bool logged = false;
+    for (size_t i = warned; i < h.log().Entries().size(); ++i)
+      logged |= h.log().Entries()[i].text.find("names no account") != std::string::npos;
+    EXPECT_TRUE(logged) << AllLog();
+    EXPECT_EQ(CacheHelper::GetCredential().account_id, 7);
+    EXPECT_EQ(CacheHelper::GetCredential().token, "held-token");
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "shell/login.h"
 #include "shell/menu_manager.h"
 #include "tests/shell/selection_fixture.h"
+#include "tests/shell/support/foreign_pictures.h"
 #include "tools/backend/launcher.h"
 
 namespace shell_test {
@@ -260,6 +261,54 @@ TEST_F(LoginScene, AFailedQrCodeRequestShowsTheBackendsTextAndAsksNothingMore) {
     EXPECT_EQ(Scene()->wxpublicqrcode->texture, nullptr);
     RootScene::MenuManager::back();
   }
+}
+
+TEST_F(LoginScene, APictureOffTheBackendsOwnOriginIsRefusedWithoutARequestOrAPoll) {
+  Open();
+  RunToButtons();
+  for (const std::string& url : ForeignPictures(backend_->Port(), kForeignSession)) {
+    SCOPED_TRACE(url);
+    Fault(QrCodeReplyFault(url, kForeignSession));
+    const size_t pictures = Requests("/qr/<session>");
+    const size_t polls = Requests("/qev/v1/get_wxpublic_code_result");
+    const size_t logged = h.log().Entries().size();
+    Scene()->login->on_click.Invoke(*Scene()->login);
+    GameObject* indicator = Scene()->message->gameObject().GetChild(0);
+    ASSERT_TRUE(WaitFor([&] { return !indicator->ActiveSelf() && !Scene()->message->GetText().empty(); })) << AllLog();
+    EXPECT_NE(Scene()->message->GetText().find("二维码获取失败"), std::string::npos);
+    bool refused = false;
+    for (size_t i = logged; i < h.log().Entries().size(); ++i)
+      refused |= h.log().Entries()[i].text.find("not on the backend's own https origin") != std::string::npos;
+    EXPECT_TRUE(refused) << AllLog();
+    h.RunFrames(kFps * 5);
+    WaitFor([] { return false; }, 0.3);
+    EXPECT_EQ(Requests("/qr/<session>"), pictures) << "no request for the picture";
+    EXPECT_EQ(Requests("/qev/v1/get_wxpublic_code_result"), polls) << "no poll for a code never shown";
+    EXPECT_EQ(Scene()->wxpublicqrcode->texture, nullptr);
+    RootScene::MenuManager::back();
+  }
+}
+
+TEST_F(LoginScene, AReLoginReplyLaterThanTheOpeningHoldsTheRevealUntilItIsHandled) {
+  const Login::AccountInfo account = RealAccount();
+  Login::SetAccountInfo(account);
+  // Far longer than the frames of the opening take to run, so that the opening ends with the reply on its way.
+  Fault(R"({"path": "/qev/v1/login", "delay_ms": 10000, "times": 1})");
+  Open();
+  GameObject* indicator = Scene()->message->gameObject().GetChild(0);
+  ASSERT_TRUE(indicator->ActiveSelf()) << "the re-login is under way";
+  while (indicator->ActiveSelf() && !Scene()->isanimdone) h.RunFrames(1);
+  ASSERT_TRUE(indicator->ActiveSelf()) << "the reply came before the opening ended; nothing was held";
+  for (int frame = 0; frame < kFps * 2 && indicator->ActiveSelf(); ++frame) h.RunFrames(1);
+  ASSERT_TRUE(indicator->ActiveSelf()) << "the reply came too early to show the hold";
+  EXPECT_FALSE(Shown(Scene()->start)) << "no reveal while the reply is on its way";
+  EXPECT_EQ(AllLog().find("openUI"), std::string::npos);
+
+  ASSERT_TRUE(WaitFor([&] { return !indicator->ActiveSelf(); }, 30)) << AllLog();
+  EXPECT_NE(Login::accountInfo().token, account.token) << "the reply was handled first";
+  h.RunFrames(kFps * 3 / 2 + 2);
+  EXPECT_TRUE(Shown(Scene()->start));
+  EXPECT_NE(AllLog().find("openUI"), std::string::npos);
 }
 
 TEST_F(LoginScene, TheMessageLineUnescapesTheBackendsTextAndShowsAMalformedOneAsItCame) {

@@ -16,6 +16,7 @@ Fault FaultFromJson(const nlohmann::json& json) {
   try {
     fault.path = json["path"].get<std::string>();
     if (json.contains("status")) fault.status = json["status"].get<int>();
+    if (json.contains("json")) fault.json = json["json"];
     fault.delay_ms = json.value("delay_ms", 0);
     fault.stall_ms = json.value("stall_ms", 0);
     fault.stall_after = json.value("stall_after", int64_t{0});

@@ -13,10 +13,11 @@
 namespace backend {
 
 struct Fault {
-  std::string path;           // "/qev/v1/login", or "/files/*"
-  std::optional<int> status;  // answer this status instead (with a short text body)
-  int delay_ms = 0;           // wait before the reply head
-  int stall_ms = 0;           // stall this long once the body has reached `stall_after` bytes
+  std::string path;                    // "/qev/v1/login", or "/files/*"
+  std::optional<int> status;           // answer this status instead (with a short text body)
+  std::optional<nlohmann::json> json;  // answer this JSON body instead (status 200 unless `status` is set)
+  int delay_ms = 0;                    // wait before the reply head
+  int stall_ms = 0;                    // stall this long once the body has reached `stall_after` bytes
   int64_t stall_after = 0;
   std::optional<int64_t> drop_after;  // close the connection once the body has reached this many bytes
   bool wrong_digest = false;          // asset information: a digest that does not match the file
@@ -27,6 +28,7 @@ struct Fault {
   int times = -1;                     // how many replies it applies to; -1 for every one
 
   bool Matches(const std::string& request_path) const;
+  bool Replaces() const { return status.has_value() || json.has_value(); }
   bool ShapesBody() const { return stall_ms > 0 || drop_after.has_value() || no_length; }
 };
 

@@ -56,7 +56,8 @@ void SetBody(Context& ctx, httplib::Response& res, uint64_t length, const std::s
 }
 
 void Send(Context& ctx, httplib::Response& res, Reply reply, const std::optional<Fault>& fault, bool default_bom) {
-  if (fault && fault->status) reply = TextReply(*fault->status, "injected fault");
+  if (fault && fault->json) reply = JsonReply(fault->status.value_or(200), *fault->json);
+  else if (fault && fault->status) reply = TextReply(*fault->status, "injected fault");
   if (fault && fault->delay_ms > 0 && !ctx.Sleep(fault->delay_ms)) return;
   const bool bom = fault && fault->bom ? *fault->bom : default_bom;
   if (bom && !reply.body.empty()) reply.body.insert(0, kBom);

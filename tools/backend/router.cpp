@@ -9,7 +9,7 @@ void Router::Operation(const std::string& path, Bom bom, OperationHandler handle
   const bool with_bom = bom == Bom::With;
   server_.Post(path, [&ctx, path, with_bom, handler](const httplib::Request& req, httplib::Response& res) {
     const auto fault = ctx.faults.Take(path);
-    if (fault && fault->status) {
+    if (fault && fault->Replaces()) {
       Send(ctx, res, {}, fault, with_bom);
       return;
     }

@@ -284,6 +284,18 @@ TEST_F(BackendTest, StatusFaultAppliesAsOftenAsAsked) {
   EXPECT_EQ(Post("/qev/v1/check_new", kVersionCheck).status, 200);
 }
 
+TEST_F(BackendTest, JsonFaultAnswersItsBodyWithItsStatusOr200AndThenTheOperationAgain) {
+  backend_->SetFaults(R"({"faults":[{"path":"/qev/v1/get_wxpublic_code","json":{"url":"x"},"times":1},
+                                    {"path":"/qev/v1/check_new","json":{"message":"m"},"status":409,"times":1}]})");
+  const auto replaced = Post("/qev/v1/get_wxpublic_code");
+  EXPECT_EQ(replaced.status, 200);
+  EXPECT_EQ(nlohmann::json::parse(replaced.body), nlohmann::json({{"url", "x"}}));
+  const auto refused = Post("/qev/v1/check_new", kVersionCheck);
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_EQ(nlohmann::json::parse(refused.body), nlohmann::json({{"message", "m"}}));
+  EXPECT_TRUE(nlohmann::json::parse(Post("/qev/v1/get_wxpublic_code").body).contains("session"));
+}
+
 TEST(BackendCommandLine, FaultFlagsApplyFromTheStartAndBadOptionsAreRefused) {
   backend::Launcher faulty({.asset_folder = {},
                             .certificate = "server",

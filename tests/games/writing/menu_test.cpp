@@ -32,19 +32,9 @@ class WritingUnderTheMenu : public ::testing::Test {
     fs::copy_file(platform::testing::BuiltBundle("QEV2/v1.0.3/py02.ab"), local, fs::copy_options::overwrite_existing);
     const auto filter = CorvixEngine::Tools::FilterOfLocalBundle(local.string());
     ASSERT_TRUE(filter && CorvixEngine::Tools::LoadAssetBundle(*filter));
-    Navigator::GameParam writing;
-    writing.unit = 2;
-    writing.section = 2;
-    writing.ID = "PY02_Jiayouzhan";
-    writing.title = "写一写";
-    writing.dialog = "跟着笔画，一笔一笔写一写。";
-    (*Navigator::LessonInfo)[1][1] = writing;
-    RootScene::MenuManager::unitName = "第二单元";
-    RootScene::MenuManager::unitID = "M2";
-    Navigator::JumpTo({1, 1});
-    ASSERT_TRUE(menu.Settle());
-    ASSERT_TRUE(menu.Shown("dialog"));
-    menu.Tap(KeyCode::Return);  // the intro dialog's OK
+    ASSERT_TRUE(menu.EnterPart(
+        {.unit = 2, .section = 2, .ID = "PY02_Jiayouzhan", .dialog = "跟着笔画，一笔一笔写一写。", .title = "写一写"},
+        "第二单元"));
     ASSERT_NE(Game(), nullptr);
   }
   GameController* Game() const { return GameController::_instance.Get(); }

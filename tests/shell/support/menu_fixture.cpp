@@ -88,6 +88,17 @@ bool MenuFixture::Settle(int max_frames) {
       max_frames);
 }
 
+bool MenuFixture::EnterPart(const Navigator::GameParam& part, const std::string& unit_name) {
+  const std::vector<int> location{part.unit - 1, part.section - 1};
+  (*Navigator::LessonInfo)[location[0]][location[1]] = part;
+  RootScene::MenuManager::unitName = unit_name;
+  RootScene::MenuManager::unitID = "M" + std::to_string(part.unit);
+  Navigator::JumpTo(location);
+  if (!Settle() || !Shown("dialog")) return false;
+  Tap(platform::KeyCode::Return);  // the intro dialog's OK, pressed as a child presses it
+  return true;
+}
+
 GameObject* MenuFixture::Focused() const {
   auto* hub = menu_->mih.Get();
   if (!hub) return nullptr;

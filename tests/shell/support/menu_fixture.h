@@ -11,6 +11,7 @@
 #include "platform/input/key_code.h"
 #include "platform/testing/headless_engine.h"
 #include "shell/menu_manager.h"
+#include "shell/navigator.h"
 
 namespace shell_test {
 
@@ -38,6 +39,10 @@ class MenuFixture {
   // Runs frames until no jump loads and the follow-up of the last scene change has run (false after
   // max_frames).
   bool Settle(int max_frames = 600);
+  // Enters a lesson part as the selection screen does: the part takes its place in the lesson table, the menu is
+  // told its unit, the jump loads it, and the intro dialog's OK is pressed with the remote. False when the jump does
+  // not settle or no intro dialog shows.
+  bool EnterPart(const Navigator::GameParam& part, const std::string& unit_name);
   // The object under the hub's virtual pointer that carries a button, or nullptr.
   platform::GameObject* Focused() const;
 

@@ -26,20 +26,9 @@ TEST(CardMachineUnderTheMenu, TheFinalsAreReachedByTheRemoteAndBackLeaves) {
   shell_test::MenuFixture menu(h);
   games::letters::RegisterLetterGameComponents();
   ASSERT_TRUE(InstallBuiltBundle("QEV2/v1.0.3/py05.ab"));
-  Navigator::GameParam part;
-  part.unit = 5;
-  part.section = 2;
-  part.ID = "PY05_ZNDMMMF";
-  part.title = "拼一拼";
-  part.dialog = "选一张声母卡，再选一张韵母卡。";
-  (*Navigator::LessonInfo)[4][1] = part;
-  RootScene::MenuManager::unitName = "第五单元";
-  RootScene::MenuManager::unitID = "M5";
-  Navigator::Param = std::string("M5");
-  Navigator::JumpTo({4, 1});
-  ASSERT_TRUE(menu.Settle());
-  ASSERT_TRUE(menu.Shown("dialog"));
-  menu.Tap(KeyCode::Return);  // the intro dialog's OK, pressed as a child presses it
+  ASSERT_TRUE(menu.EnterPart(
+      {.unit = 5, .section = 2, .ID = "PY05_ZNDMMMF", .dialog = "选一张声母卡，再选一张韵母卡。", .title = "拼一拼"},
+      "第五单元"));
   auto* logic = h.engine().FindObjectOfType<ZMDMMMF_GameLogic>();
   auto* design = h.engine().FindObjectOfType<ZMDMMMF_GetDesign>();
   ASSERT_NE(logic, nullptr);
